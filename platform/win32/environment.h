@@ -1,0 +1,4 @@
+// Environment variables, computer and user names, MulDiv.
+#pragma once
+
+#include "win32/types.h"

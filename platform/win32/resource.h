@@ -1,0 +1,4 @@
+// Resources of a module: FindResourceA, LoadResource, LoadStringA.
+#pragma once
+
+#include "win32/types.h"

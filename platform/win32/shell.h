@@ -1,0 +1,4 @@
+// Special folders (SHGetSpecialFolderPathA, SHGetFolderPathA).
+#pragma once
+
+#include "win32/types.h"

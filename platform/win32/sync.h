@@ -1,0 +1,4 @@
+// Events, mutexes, semaphores, critical sections, waits and interlocked operations.
+#pragma once
+
+#include "win32/types.h"
