@@ -182,6 +182,11 @@ std::string WindowsPathOf(const std::string& hostPath) {
   return WindowsPathOfLocked(hostPath);
 }
 
+std::string WindowsFolder() {
+  const char* windir = std::getenv("windir");
+  return FullWindowsPath(windir && *windir ? windir : "C:\\Windows");
+}
+
 std::string CurrentDirectory() {
   std::lock_guard<std::mutex> guard(StateLock());
   return CurrentLocked();

@@ -28,6 +28,10 @@ ZEFWIN_EXPORT std::string RootFolder();
 // Forgets the cached root, so that a test that changed ZEF_ROOT gets its own.
 ZEFWIN_EXPORT void ResetRootFolder();
 
+// The Windows folder as a Windows path: the "windir" environment variable
+// when it is set, "C:\Windows" otherwise.
+ZEFWIN_EXPORT std::string WindowsFolder();
+
 // The Windows current directory.
 ZEFWIN_EXPORT std::string CurrentDirectory();
 ZEFWIN_EXPORT void SetCurrentWindowsDirectory(const std::string& windowsPath);

@@ -52,4 +52,12 @@ TEST_F(PathTest, RelativePathsStartAtTheCurrentDirectory) {
   EXPECT_EQ(zefwin::MapPath("a.txt"), root_.Folder() + "/C/Work/a.txt");
 }
 
+TEST_F(PathTest, WindowsFolderFollowsWindir) {
+  unsetenv("windir");
+  EXPECT_EQ(zefwin::WindowsFolder(), "C:\\Windows");
+  setenv("windir", "D:\\WinNT\\", 1);
+  EXPECT_EQ(zefwin::WindowsFolder(), "D:\\WinNT");
+  unsetenv("windir");
+}
+
 }  // namespace
