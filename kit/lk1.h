@@ -1,0 +1,86 @@
+// The kit runtime "LK1.dll": memory blocks, localised texts and error texts,
+// the default handling of some host messages, image objects and image
+// modules. Each operation is a C function named after what it does; the
+// ordinal by which the module imports it is given beside it, and
+// LkOrdinalTable() maps every ordinal to its function.
+#pragma once
+
+#include <cstdint>
+
+#include "win32/types.h"
+
+#define LK1_API extern "C" ZEFWIN_EXPORT
+
+// A module record: entry function, a word, context, a word (16 bytes). The
+// entry is called (context, code, p1, p2) like a host entry point.
+typedef long (*LkEntryFunc)(void* context, long code, long p1, void* p2);
+struct LkModuleRecord {
+  LkEntryFunc entry;
+  long word1;
+  void* context;
+  long word2;
+};
+static_assert(sizeof(LkModuleRecord) == 16, "module records cross the host boundary");
+
+// Life of the runtime in a process.
+LK1_API void LkAttach(void);  // 73
+LK1_API void LkDetach(void);  // 74
+
+// Host messages.
+LK1_API long LkDefaultMessage(void* block, long code, long p1, void* p2);  // 23
+// The text of an error code or, for the request word 0xFF800000 | id, the
+// name of a module; 0 when there is none.
+LK1_API long LkMessageText(long zero, void* block, long code, char* buffer, long size);  // 28
+
+// Localisation.
+LK1_API long LkUiLanguage(void);                                   // 261
+LK1_API void LkLoadLocalisation(const char* fileName);             // 262
+LK1_API void* LkLookupTranslation(const char* text, long* length);  // 264
+LK1_API char* LkCopyTranslation(char* destination, void* translation, long length);  // 267
+LK1_API void LkTranslateDialog(HWND dialog);                        // 268
+LK1_API void LkSelectResourceModule(const char* moduleBaseName);    // 276
+
+// Memory and files.
+LK1_API void* LkAllocBlock(long size, long flag);   // 1
+LK1_API void* LkAllocBuffer(long size, long flag);  // 2
+LK1_API void LkFreeBlock(void* block);              // 3
+LK1_API void LkFreeBuffer(void* buffer);            // 4
+LK1_API long LkFileClose(long handle);              // 8
+LK1_API long LkFileOpenRead(const char* path, long a, long b, long c, long d);  // 10
+LK1_API long LkFileRead(long handle, void* buffer, long count);                // 11
+LK1_API void LkInvertBytes(void* destination, const void* source, long count);  // 53
+
+// Image modules and transfers.
+LK1_API long LkOpenModule(LkEntryFunc entry, const char* name, LkModuleRecord* record, long flag);  // 29
+LK1_API long LkCloseModule(LkModuleRecord* record);                                              // 30
+LK1_API long LkRunTransfer(void* chainRecord, void* buffer, long size);                          // 35
+LK1_API long LkConnectModule(LkModuleRecord* record, long zero, void* target);                   // 70
+LK1_API long LkOpenSecondModule(long zero, const char* name, LkModuleRecord* record, long flag);  // 71
+LK1_API long LkCloseCallbackModule(LkModuleRecord* record);                                      // 72
+LK1_API long LkOpenReader(LkModuleRecord* record, void** reader);                                // 88
+LK1_API long LkRead(void* reader, void* buffer, long size, long mode);                           // 89
+LK1_API long LkCloseReader(void* reader);                                                        // 90
+LK1_API void LkPreviewCallback(void* instance, void* function, void* image);                     // 129
+LK1_API void LkPrepareThreads(void);                                                              // 282
+LK1_API void LkEndThreadWork(void);                                                               // 304
+LK1_API void LkBeginThreadWork(void);                                                             // 305
+
+// Image objects and views.
+LK1_API long LkCreateImage(void** image);                                  // 310
+LK1_API void LkReleaseImage(void* image);                                  // 311
+LK1_API void LkSetImageAttribute(void* image, long tag, long value);       // 312
+LK1_API long LkGetImageAttribute(void* image, long tag, long* value);      // 313
+LK1_API void LkAppendImageData(void* image, const void* bytes, long count);  // 314
+LK1_API void LkFinishImage(void* image);                                   // 315
+LK1_API long LkWriteImageBytes(void* image, const void* bytes, long count);  // 319
+LK1_API long LkCreateView(void** view, long kind);                         // 320
+LK1_API void LkReleaseView(void* view);                                    // 321
+LK1_API long LkSetViewKey(void* view, long key, long zero, long flag, long value);  // 322
+
+// The ordinal table: every ordinal the module imports and its function.
+struct LkOrdinal {
+  int ordinal;
+  const char* name;
+  void* function;
+};
+LK1_API const LkOrdinal* LkOrdinalTable(int* count);
