@@ -10,6 +10,8 @@
 #include <mutex>
 #include <vector>
 
+#include "win32/environment.h"
+
 namespace zefwin {
 namespace {
 
@@ -183,8 +185,9 @@ std::string WindowsPathOf(const std::string& hostPath) {
 }
 
 std::string WindowsFolder() {
-  const char* windir = std::getenv("windir");
-  return FullWindowsPath(windir && *windir ? windir : "C:\\Windows");
+  // Environment names match without regard to case: "WINDIR" counts too.
+  std::string windir;
+  return FullWindowsPath(EnvironmentValue("windir", windir) && !windir.empty() ? windir.c_str() : "C:\\Windows");
 }
 
 std::string CurrentDirectory() {
