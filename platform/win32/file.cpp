@@ -576,6 +576,8 @@ UINT WINAPI GetWindowsDirectoryA(LPSTR lpBuffer, UINT uSize) {
   return zefwin::AnswerText(zefwin::WindowsFolder(), lpBuffer, uSize);
 }
 
+UINT WINAPI GetSystemWindowsDirectoryA(LPSTR lpBuffer, UINT uSize) { return GetWindowsDirectoryA(lpBuffer, uSize); }
+
 UINT WINAPI GetSystemDirectoryA(LPSTR lpBuffer, UINT uSize) {
   return zefwin::AnswerText(zefwin::JoinWindows(zefwin::WindowsFolder(), "System32"), lpBuffer, uSize);
 }

@@ -98,6 +98,8 @@ ZEFWIN_API UINT WINAPI GetTempFileNameA(LPCSTR lpPathName, LPCSTR lpPrefixString
                                         LPSTR lpTempFileName);
 ZEFWIN_API UINT WINAPI GetWindowsDirectoryA(LPSTR lpBuffer, UINT uSize);
 ZEFWIN_API UINT WINAPI GetSystemDirectoryA(LPSTR lpBuffer, UINT uSize);
+// One user per system here: the shared Windows folder is the Windows folder.
+ZEFWIN_API UINT WINAPI GetSystemWindowsDirectoryA(LPSTR lpBuffer, UINT uSize);
 
 namespace zefwin {
 

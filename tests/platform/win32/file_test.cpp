@@ -450,6 +450,7 @@ TEST_F(FileTest, FolderCallsAnswerTheSizeTheyNeed) {
     std::string text;
   } cases[] = {
       {"GetWindowsDirectoryA", GetWindowsDirectoryA, "C:\\Windows"},
+      {"GetSystemWindowsDirectoryA", GetSystemWindowsDirectoryA, "C:\\Windows"},
       {"GetSystemDirectoryA", GetSystemDirectoryA, "C:\\Windows\\System32"},
       {"GetTempPathA", [](char* b, UINT n) { return static_cast<UINT>(GetTempPathA(n, b)); }, temp},
   };
