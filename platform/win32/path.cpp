@@ -174,7 +174,9 @@ std::string MapPath(const char* windowsPath) {
   std::string host = split.drive == 'Z' ? std::string() : RootLocked() + "/" + split.drive;
   if (split.drive != 'Z') MakeFolders(host);
   for (const std::string& part : split.parts) {
-    host += "/" + MatchEntry(host.empty() ? "/" : host, part);
+    const std::string entry = MatchEntry(host.empty() ? "/" : host, part);
+    host += '/';
+    host += entry;
   }
   return host.empty() ? std::string("/") : host;
 }
