@@ -1,4 +1,3 @@
-
 #include "win32/crt.h"
 
 #include <sys/stat.h>

@@ -1,4 +1,3 @@
-
 #include "win32/file.h"
 
 #include <dirent.h>
