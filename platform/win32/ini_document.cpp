@@ -5,7 +5,8 @@
 namespace zefwin {
 namespace {
 
-bool HasLineBreak(std::string_view text) { return text.find_first_of("\r\n") != std::string_view::npos; }
+// Only LF ends a line; a CR inside a line is part of it.
+bool HasLineBreak(std::string_view text) { return text.find('\n') != std::string_view::npos; }
 
 // Adds a name to a list unless the list has it already (without regard to case).
 void AddOnce(std::vector<std::string>& names, std::unordered_set<std::string>& seen, const std::string& name) {
@@ -15,6 +16,7 @@ void AddOnce(std::vector<std::string>& names, std::unordered_set<std::string>& s
 }  // namespace
 
 IniDocument::Line IniDocument::ParseLine(std::string text) {
+  text.resize(WithoutLineEnd(text).size());
   Line line;
   const std::string_view trimmed = TrimBlanks(text);
   if (!trimmed.empty() && trimmed[0] == '[') {

@@ -7,11 +7,6 @@ constexpr std::string_view kBom = "\xEF\xBB\xBF";
 
 char LowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
-std::string_view DropTrailingCrs(std::string_view line) {
-  while (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-  return line;
-}
-
 }  // namespace
 
 IniText IniText::Split(std::string_view text) {
@@ -26,7 +21,7 @@ IniText IniText::Split(std::string_view text) {
   }
   while (!text.empty()) {
     const size_t end = text.find('\n');
-    split.lines.emplace_back(DropTrailingCrs(text.substr(0, end)));
+    split.lines.emplace_back(WithoutLineEnd(text.substr(0, end)));
     if (end == std::string_view::npos) break;
     text.remove_prefix(end + 1);
   }
@@ -44,6 +39,11 @@ std::string IniText::Join() const {
     text += ending;
   }
   return text;
+}
+
+std::string_view WithoutLineEnd(std::string_view line) {
+  while (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+  return line;
 }
 
 std::string_view TrimBlanks(std::string_view text) {

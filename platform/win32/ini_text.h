@@ -23,6 +23,8 @@ struct IniText {
   ZEFWIN_EXPORT std::string Join() const;
 };
 
+// A line without the CRs at its end, which belong to the line end.
+ZEFWIN_EXPORT std::string_view WithoutLineEnd(std::string_view line);
 // Blanks around names and values: spaces, tabs and stray CRs.
 ZEFWIN_EXPORT std::string_view TrimBlanks(std::string_view text);
 // Names compare without regard to ASCII case, as the profile and registry do.

@@ -56,7 +56,8 @@ DWORD CopyList(const std::vector<std::string>& items, char* buffer, DWORD size) 
   size_t used = 0;
   for (const std::string& item : items) {
     if (used + item.size() + 1 > size - 1) {
-      const size_t room = size - 2 - used;
+      // The item that filled all but the last byte keeps its zero at size - 2.
+      const size_t room = used < size - 2 ? size - 2 - used : 0;
       std::memcpy(buffer + used, item.data(), room);
       buffer[size - 2] = '\0';
       buffer[size - 1] = '\0';

@@ -49,8 +49,10 @@ LONG SaveHive(const RegistryHive& hive) {
 // The open key a handle names: a predefined root (with every right) or a key
 // opened before. Null for any other handle.
 std::shared_ptr<RegistryKey> KeyOf(HKEY key) {
-  if (key == HKEY_LOCAL_MACHINE) return std::make_shared<RegistryKey>(std::string(RegistryHive::kLocalMachine), KEY_ALL_ACCESS);
-  if (key == HKEY_CURRENT_USER) return std::make_shared<RegistryKey>(std::string(RegistryHive::kCurrentUser), KEY_ALL_ACCESS);
+  if (key == HKEY_LOCAL_MACHINE)
+    return std::make_shared<RegistryKey>(std::string(RegistryHive::kLocalMachine), KEY_ALL_ACCESS);
+  if (key == HKEY_CURRENT_USER)
+    return std::make_shared<RegistryKey>(std::string(RegistryHive::kCurrentUser), KEY_ALL_ACCESS);
   return zefwin::LookupHandleAs<RegistryKey>(key);
 }
 

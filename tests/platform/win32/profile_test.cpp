@@ -215,6 +215,8 @@ TEST_F(ProfileTest, TruncatedListsAnswerSizeLessTwoAndEndTwice) {
        std::string("one\0two\0\0", 9)},
       {"sections", [](char* b, DWORD s) { return GetPrivateProfileSectionNamesA(b, s, kFile); }, 8, 6,
        std::string("one\0tw\0\0", 8)},
+      {"sections", [](char* b, DWORD s) { return GetPrivateProfileSectionNamesA(b, s, kFile); }, 5, 3,
+       std::string("one\0\0", 5)},
       {"sections", [](char* b, DWORD s) { return GetPrivateProfileSectionNamesA(b, s, kFile); }, 4, 2,
        std::string("on\0\0", 4)},
       {"sections", [](char* b, DWORD s) { return GetPrivateProfileSectionNamesA(b, s, kFile); }, 2, 0,
