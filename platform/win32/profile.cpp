@@ -1,5 +1,6 @@
 #include "win32/profile.h"
 
+#include <algorithm>
 #include <cstring>
 #include <mutex>
 #include <string>
