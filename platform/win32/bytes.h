@@ -35,17 +35,12 @@ class ByteWriter {
   void Align(size_t alignment) {
     while (bytes_.size() % alignment) U8(0);
   }
-  // Overwrites a 16- or 32-bit field written earlier.
+  // Overwrites a 16-bit field written earlier.
   void PatchU16(size_t offset, uint16_t value) {
     bytes_[offset] = static_cast<uint8_t>(value);
     bytes_[offset + 1] = static_cast<uint8_t>(value >> 8);
   }
-  void PatchU32(size_t offset, uint32_t value) {
-    PatchU16(offset, static_cast<uint16_t>(value));
-    PatchU16(offset + 2, static_cast<uint16_t>(value >> 16));
-  }
   size_t Size() const { return bytes_.size(); }
-  const std::vector<uint8_t>& Data() const { return bytes_; }
   std::vector<uint8_t> Take() { return std::move(bytes_); }
 
  private:

@@ -114,6 +114,13 @@ ZEFWIN_EXPORT bool SetBuiltinLibraryVersion(const std::string& name, FileVersion
 // The file version of a built-in library's handle; false for other modules.
 ZEFWIN_EXPORT bool BuiltinLibraryVersion(HMODULE module, FileVersion& version);
 
+// GetProcAddress's answer as the function type it really has, without the
+// warning a direct cast between function types draws.
+template <class Function>
+Function ProcAs(FARPROC procedure) {
+  return reinterpret_cast<Function>(reinterpret_cast<void (*)()>(procedure));
+}
+
 // The host path of a loaded module's file; empty for a built-in library or
 // an unknown handle.
 ZEFWIN_EXPORT std::string ModuleHostPath(HMODULE module);

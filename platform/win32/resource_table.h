@@ -76,7 +76,6 @@ class ZEFWIN_EXPORT ResourceTable {
   const Entry* Find(const ResourceName& type, const ResourceName& name, uint16_t language, Miss& miss) const;
   // Whether `entry` points into this table.
   bool Owns(const Entry* entry) const;
-  const std::vector<Entry>& Entries() const { return entries_; }
 
  private:
   std::vector<uint8_t> bytes_;
