@@ -1,9 +1,10 @@
 # zef_add_resources(TARGET SCRIPT.rc...)
 # Compiles the resource scripts of one module with zefrc into one resource
 # table and links it into the target's ELF file as the section ".rsrc",
-# where FindResourceA and its siblings read it. Call it once per target:
-# a module has one table. Include folders of the scripts: the target's
-# source folder; data files (.bmp, .cur, .ico) are relative to the script.
+# where FindResourceA and its siblings read it. Call it once per target (a
+# module has one table), in the folder that defines the target. Headers are
+# found beside the script and in the calling folder; data files (.bmp, .cur,
+# .ico) are relative to the script that names them.
 function(zef_add_resources target)
   if(NOT ARGN)
     message(FATAL_ERROR "zef_add_resources(${target}) needs at least one resource script")

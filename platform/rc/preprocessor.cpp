@@ -15,7 +15,7 @@ constexpr int kMaxIncludeDepth = 16;
 
 // Headers whose names the compiler knows already.
 constexpr const char* kSystemHeaders[] = {"windows.h", "winres.h", "winresrc.h", "winuser.h",
-                                          "winver.h",  "commctrl.h", "dlgs.h",   "afxres.h"};
+                                          "winver.h",  "commctrl.h", "dlgs.h"};
 
 bool IsSystemHeader(const std::string& name) {
   const std::string base = std::filesystem::path(name).filename().string();

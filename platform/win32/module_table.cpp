@@ -86,6 +86,9 @@ Module& ModuleTable::Adopt(const LoadedImage& image) {
 
 Module* ModuleTable::Find(HMODULE handle) {
   if (!handle) {
+    for (auto& [base, module] : modules_) {
+      if (module->program) return module.get();
+    }
     const std::vector<LoadedImage> images = LoadedImages();
     return images.empty() ? nullptr : &Adopt(images.front());
   }
