@@ -115,6 +115,13 @@ HMODULE ModuleTable::AddReference(Module& module) {
   return module.handle;
 }
 
+HMODULE ModuleTable::Reference(Module& module, DWORD& error) {
+  if (!module.lingering) return AddReference(module);
+  module.dl = dlopen(module.hostPath.c_str(), RTLD_NOW | RTLD_LOCAL);
+  ++module.loads;
+  return Start(module, {}, error);
+}
+
 HMODULE ModuleTable::Load(const std::string& name, bool asDataFile, DWORD& error) {
   error = ERROR_MOD_NOT_FOUND;
   if (name.empty()) return nullptr;
@@ -126,12 +133,12 @@ HMODULE ModuleTable::Load(const std::string& name, bool asDataFile, DWORD& error
       return builtin->Handle();
     }
     for (const LoadedImage& image : images) {
-      if (MatchesBaseName(image.path, name)) return AddReference(Adopt(image));
+      if (MatchesBaseName(image.path, name)) return Reference(Adopt(image), error);
     }
   }
   const std::string host = FindModuleFile(name, images.empty() ? std::string() : images.front().path);
   if (host.empty()) return nullptr;
-  if (Module* loaded = ElfByPath(CanonicalPath(host))) return AddReference(*loaded);
+  if (Module* loaded = ElfByPath(CanonicalPath(host))) return Reference(*loaded, error);
   return asDataFile ? LoadDataFile(host, error) : LoadElf(host, error);
 }
 
@@ -149,12 +156,11 @@ HMODULE ModuleTable::LoadElf(const std::string& hostPath, DWORD& error) {
   // The loader may have found the library loaded under another path.
   const std::string mappedPath = CanonicalPath(map->l_name);
   Module* loaded = nullptr;
-  std::vector<Module*> fresh;
+  std::set<uintptr_t> fresh;
   for (const LoadedImage& image : LoadedImages()) {
     if (!before.count(image.base)) {
-      Module& module = Adopt(image);
-      module.cameWithLoad = true;
-      fresh.push_back(&module);
+      Adopt(image).cameWithLoad = true;
+      fresh.insert(image.base);
     }
     if (image.path == mappedPath) loaded = &Adopt(image);
   }
@@ -169,17 +175,35 @@ HMODULE ModuleTable::LoadElf(const std::string& hostPath, DWORD& error) {
     loaded->dl = dl;
   }
   ++loaded->loads;
-  // Dependencies first: the loader lists them after the library.
-  std::vector<Module*> order(fresh.rbegin(), fresh.rend());
-  std::stable_partition(order.begin(), order.end(), [loaded](const Module* module) { return module != loaded; });
-  if (!Attach(order)) {
-    loaded->loads = 0;
-    dlclose(std::exchange(loaded->dl, nullptr));
-    Prune();
-    error = ERROR_DLL_INIT_FAILED;
-    return nullptr;
+  return Start(*loaded, fresh, error);
+}
+
+HMODULE ModuleTable::Start(Module& loaded, const std::set<uintptr_t>& fresh, DWORD& error) {
+  const std::vector<LoadedImage> images = LoadedImages();
+  const std::set<uintptr_t> needed = NeededClosure(images, {reinterpret_cast<uintptr_t>(loaded.handle)});
+  // Dependencies first: the loader lists them after the libraries that need them.
+  std::vector<Module*> order;
+  for (auto image = images.rbegin(); image != images.rend(); ++image) {
+    auto found = modules_.find(image->base);
+    if (found == modules_.end()) continue;
+    Module& module = *found->second;
+    if (fresh.count(image->base) || (module.lingering && needed.count(image->base))) {
+      order.push_back(&module);
+    }
   }
-  return loaded->handle;
+  std::stable_partition(order.begin(), order.end(), [&loaded](const Module* module) { return module != &loaded; });
+  std::vector<uintptr_t> started;
+  for (Module* module : order) {
+    module->lingering = false;
+    started.push_back(reinterpret_cast<uintptr_t>(module->handle));
+  }
+  if (Attach(order)) return loaded.handle;
+  loaded.loads = 0;
+  if (void* dl = std::exchange(loaded.dl, nullptr)) dlclose(dl);
+  Prune();
+  MarkLingering(started);
+  error = ERROR_DLL_INIT_FAILED;
+  return nullptr;
 }
 
 HMODULE ModuleTable::LoadDataFile(const std::string& hostPath, DWORD& error) {
@@ -261,7 +285,7 @@ bool ModuleTable::Attach(const std::vector<Module*>& order) {
   return true;
 }
 
-void ModuleTable::DetachUnneeded() {
+std::vector<uintptr_t> ModuleTable::DetachUnneeded() {
   // What stays mapped: whatever the table did not load, whatever is still
   // loaded by name, and everything those need.
   const std::vector<LoadedImage> images = LoadedImages();
@@ -273,10 +297,11 @@ void ModuleTable::DetachUnneeded() {
   }
   const std::set<uintptr_t> needed = NeededClosure(images, roots);
   std::vector<Module*> leaving;
+  std::vector<uintptr_t> unneeded;
   for (auto& [handle, module] : modules_) {
-    if (module->kind == Module::Kind::kElf && module->attachOrder && !needed.count(handle)) {
-      leaving.push_back(module.get());
-    }
+    if (module->kind != Module::Kind::kElf || !module->cameWithLoad || needed.count(handle)) continue;
+    unneeded.push_back(handle);
+    if (module->attachOrder) leaving.push_back(module.get());
   }
   std::sort(leaving.begin(), leaving.end(),
             [](const Module* a, const Module* b) { return a->attachOrder > b->attachOrder; });
@@ -284,6 +309,14 @@ void ModuleTable::DetachUnneeded() {
     BOOL ignored = TRUE;
     TellEntry(*module, DLL_PROCESS_DETACH, ignored);
     module->attachOrder = 0;
+  }
+  return unneeded;
+}
+
+void ModuleTable::MarkLingering(const std::vector<uintptr_t>& handles) {
+  for (uintptr_t handle : handles) {
+    auto found = modules_.find(handle);
+    if (found != modules_.end()) found->second->lingering = true;
   }
 }
 
@@ -317,9 +350,10 @@ bool ModuleTable::Free(HMODULE handle, DWORD& error) {
   // The program and the libraries it holds by itself stay.
   if (module->loads == 0 || --module->loads > 0) return true;
   void* dl = std::exchange(module->dl, nullptr);
-  if (module->cameWithLoad) DetachUnneeded();
+  const std::vector<uintptr_t> unneeded = module->cameWithLoad ? DetachUnneeded() : std::vector<uintptr_t>();
   if (dl) dlclose(dl);
   Prune();
+  MarkLingering(unneeded);
   return true;
 }
 
@@ -331,11 +365,13 @@ HMODULE ModuleTable::HandleByName(const char* name) {
   const std::string query = name;
   if (HasFolder(query)) {
     Module* module = ElfByPath(CanonicalPath(MapPath(WithDefaultExtension(query).c_str())));
-    return module ? module->handle : nullptr;
+    return module && !module->lingering ? module->handle : nullptr;
   }
   if (BuiltinLibrary* builtin = builtins_.Find(query)) return builtin->Loaded() ? builtin->Handle() : nullptr;
   for (const LoadedImage& image : LoadedImages()) {
-    if (MatchesBaseName(image.path, query)) return Adopt(image).handle;
+    if (!MatchesBaseName(image.path, query)) continue;
+    Module& module = Adopt(image);
+    if (!module.lingering) return module.handle;
   }
   return nullptr;
 }

@@ -8,6 +8,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 
 #include "win32/builtin_library.h"
@@ -27,6 +28,10 @@ struct Module {
   unsigned loads = 0;         // LoadLibraryA references not yet freed
   bool cameWithLoad = false;  // mapped by one of the table's own dlopens
   uint64_t attachOrder = 0;   // not 0 while its DllMain knows it is attached
+  // Freed for the last time and detached, yet still mapped: the dynamic
+  // loader keeps some libraries for good. Not found by name; loaded again,
+  // it is attached again.
+  bool lingering = false;
   std::unique_ptr<ResourceTable> resources;  // read on first use
 };
 
@@ -63,11 +68,20 @@ class ModuleTable {
   Module& Adopt(const LoadedImage& image);
   Module* ElfByPath(const std::string& canonicalPath);
   HMODULE AddReference(Module& module);
+  // AddReference, or a new start of a lingering module.
+  HMODULE Reference(Module& module, DWORD& error);
   HMODULE LoadElf(const std::string& hostPath, DWORD& error);
   HMODULE LoadDataFile(const std::string& hostPath, DWORD& error);
+  // Attaches `loaded`, the images in `fresh` and the lingering ones it
+  // needs, dependencies first; undoes the load when an entry refuses.
+  HMODULE Start(Module& loaded, const std::set<uintptr_t>& fresh, DWORD& error);
   bool Attach(const std::vector<Module*>& order);
-  void DetachUnneeded();
+  // Detaches what no longer needs to stay; answers every image the table
+  // loaded that may now go.
+  std::vector<uintptr_t> DetachUnneeded();
   void Prune();
+  // After Prune: those of `handles` still mapped linger.
+  void MarkLingering(const std::vector<uintptr_t>& handles);
   void* OwnSymbol(const Module& module, const char* name) const;
   void TellEntry(Module& module, DWORD reason, BOOL& answer);
 

@@ -117,6 +117,26 @@ TEST_F(ModuleTest, ADependencyStaysWhileALoadedModuleNeedsIt) {
   EXPECT_EQ(TakeCalls(), (Calls{{"ProbeDep", kDetach}}));
 }
 
+TEST_F(ModuleTest, ALibraryTheLoaderKeepsIsUnloadedAndLoadedAnew) {
+  for (int round = 0; round < 2; ++round) {
+    HMODULE library = LoadLibraryA("ProbeStay.dll");
+    ASSERT_NE(library, nullptr) << round;
+    EXPECT_EQ(TakeCalls(), (Calls{{"ProbeDep", kAttach}, {"ProbeStay", kAttach}})) << round;
+    EXPECT_EQ(GetModuleHandleA("ProbeStay"), library) << round;
+    EXPECT_TRUE(FreeLibrary(library)) << round;
+    EXPECT_EQ(TakeCalls(), (Calls{{"ProbeStay", kDetach}, {"ProbeDep", kDetach}})) << round;
+    // Still mapped, but unloaded for everyone who asks.
+    EXPECT_EQ(GetModuleHandleA("ProbeStay"), nullptr) << round;
+    EXPECT_EQ(GetModuleHandleA("ProbeDep"), nullptr) << round;
+  }
+  // A module that needs a kept library starts it again.
+  HMODULE module = LoadLibraryA("ProbeMod.dll");
+  ASSERT_NE(module, nullptr);
+  EXPECT_EQ(TakeCalls(), (Calls{{"ProbeDep", kAttach}, {"ProbeMod", kAttach}}));
+  EXPECT_TRUE(FreeLibrary(module));
+  EXPECT_EQ(TakeCalls(), (Calls{{"ProbeMod", kDetach}, {"ProbeDep", kDetach}}));
+}
+
 TEST_F(ModuleTest, ExportsAreTheModulesOwnUnderTheirPlainNames) {
   HMODULE module = LoadLibraryA("ProbeMod.dll");
   ASSERT_NE(module, nullptr);
