@@ -25,8 +25,10 @@
 // and so is that of every library the same dlopen brought in, dependencies
 // first; a FALSE fails the load with ERROR_DLL_INIT_FAILED after that
 // library was told DLL_PROCESS_DETACH. The last FreeLibrary tells
-// DLL_PROCESS_DETACH to the library and to the libraries that go with it,
-// then unloads. The entries run under the loader lock, which is recursive,
+// DLL_PROCESS_DETACH to the library and to the libraries that go with it
+// (those that nothing still loaded needs), then unloads. A library that the
+// dynamic loader keeps mapped all the same counts as unloaded: it is not
+// found by name, and a new load attaches it again. The entries run under the loader lock, which is recursive,
 // so that they may call these functions. Libraries of the program itself
 // are not told (they were there before the stand-in), nor are threads
 // (DLL_THREAD_ATTACH), nor the end of the process.
@@ -67,7 +69,8 @@ ZEFWIN_API FARPROC WINAPI GetProcAddress(HMODULE module, LPCSTR procName);
 ZEFWIN_API HMODULE WINAPI GetModuleHandleA(LPCSTR moduleName);
 // With GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS, `moduleName` is an address
 // inside the module. Without GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT
-// the module gains a load, to be given back with FreeLibrary.
+// the module gains a load, to be given back with FreeLibrary. Other flags
+// are refused with ERROR_INVALID_PARAMETER.
 ZEFWIN_API BOOL WINAPI GetModuleHandleExA(DWORD flags, LPCSTR moduleName, HMODULE* module);
 // The Windows path of the module's file (zefwin::WindowsPathOf); a built-in
 // library lies in the Windows "System32" folder. A buffer too small gets the
