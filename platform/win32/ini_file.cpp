@@ -13,23 +13,10 @@
 namespace zefwin {
 namespace {
 
-// The Windows code of an errno value; `otherwise` for the faults it has no name for.
+// The Windows code of an errno value: a missing folder on the way is
+// ERROR_PATH_NOT_FOUND; `otherwise` for the faults that have no name.
 DWORD WindowsErrorOf(int error, DWORD otherwise) {
-  switch (error) {
-    case ENOENT:
-    case ENOTDIR:
-      return ERROR_PATH_NOT_FOUND;
-    case EACCES:
-    case EPERM:
-    case EROFS:
-    case EISDIR:
-      return ERROR_ACCESS_DENIED;
-    case ENOSPC:
-    case EDQUOT:
-      return ERROR_DISK_FULL;
-    default:
-      return otherwise;
-  }
+  return error == ENOENT ? ERROR_PATH_NOT_FOUND : WindowsErrorOfErrno(error, otherwise);
 }
 
 bool WriteAll(int fd, const std::string& contents) {
