@@ -10,6 +10,8 @@
 #include <mutex>
 #include <vector>
 
+#include "win32/environment.h"
+
 namespace zefwin {
 namespace {
 
@@ -172,7 +174,9 @@ std::string MapPath(const char* windowsPath) {
   std::string host = split.drive == 'Z' ? std::string() : RootLocked() + "/" + split.drive;
   if (split.drive != 'Z') MakeFolders(host);
   for (const std::string& part : split.parts) {
-    host += "/" + MatchEntry(host.empty() ? "/" : host, part);
+    const std::string entry = MatchEntry(host.empty() ? "/" : host, part);
+    host += '/';
+    host += entry;
   }
   return host.empty() ? std::string("/") : host;
 }
@@ -183,8 +187,9 @@ std::string WindowsPathOf(const std::string& hostPath) {
 }
 
 std::string WindowsFolder() {
-  const char* windir = std::getenv("windir");
-  return FullWindowsPath(windir && *windir ? windir : "C:\\Windows");
+  // Environment names match without regard to case: "WINDIR" counts too.
+  std::string windir;
+  return FullWindowsPath(EnvironmentValue("windir", windir) && !windir.empty() ? windir.c_str() : "C:\\Windows");
 }
 
 std::string CurrentDirectory() {

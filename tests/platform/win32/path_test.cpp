@@ -58,6 +58,10 @@ TEST_F(PathTest, WindowsFolderFollowsWindir) {
   setenv("windir", "D:\\WinNT\\", 1);
   EXPECT_EQ(zefwin::WindowsFolder(), "D:\\WinNT");
   unsetenv("windir");
+  // Environment names have no case on Windows.
+  setenv("WINDIR", "E:\\Win", 1);
+  EXPECT_EQ(zefwin::WindowsFolder(), "E:\\Win");
+  unsetenv("WINDIR");
 }
 
 }  // namespace
