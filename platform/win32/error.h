@@ -34,15 +34,19 @@
 #define ERROR_MOD_NOT_FOUND 126L
 #define ERROR_PROC_NOT_FOUND 127L
 #define ERROR_DIR_NOT_EMPTY 145L
+#define ERROR_NOT_LOCKED 158L
 #define ERROR_BAD_PATHNAME 161L
 #define ERROR_ALREADY_EXISTS 183L
 #define ERROR_ENVVAR_NOT_FOUND 203L
 #define ERROR_MORE_DATA 234L
-#define WAIT_TIMEOUT_ERROR 258L
+// Both a wait result and an error code, as on Windows.
+#define WAIT_TIMEOUT 258L
 #define ERROR_NO_MORE_ITEMS 259L
 #define ERROR_DIRECTORY 267L
 #define ERROR_NOT_OWNER 288L
+#define ERROR_TOO_MANY_POSTS 298L
 #define ERROR_PARTIAL_COPY 299L
+#define ERROR_MR_MID_NOT_FOUND 317L
 #define ERROR_INVALID_WINDOW_HANDLE 1400L
 #define ERROR_TIMEOUT 1460L
 #define ERROR_RESOURCE_DATA_NOT_FOUND 1812L
@@ -58,3 +62,30 @@
 
 ZEFWIN_API DWORD WINAPI GetLastError(void);
 ZEFWIN_API void WINAPI SetLastError(DWORD error);
+
+#define LANG_NEUTRAL 0x00
+#define LANG_ENGLISH 0x09
+#define SUBLANG_DEFAULT 0x01
+#define SUBLANG_ENGLISH_US 0x01
+#define MAKELANGID(primary, sub) ((((WORD)(sub)) << 10) | (WORD)(primary))
+
+#define FORMAT_MESSAGE_ALLOCATE_BUFFER 0x00000100ul
+#define FORMAT_MESSAGE_IGNORE_INSERTS 0x00000200ul
+#define FORMAT_MESSAGE_FROM_STRING 0x00000400ul
+#define FORMAT_MESSAGE_FROM_HMODULE 0x00000800ul
+#define FORMAT_MESSAGE_FROM_SYSTEM 0x00001000ul
+#define FORMAT_MESSAGE_ARGUMENT_ARRAY 0x00002000ul
+#define FORMAT_MESSAGE_MAX_WIDTH_MASK 0x000000FFul
+
+// The English system text of an error code, ending in "\r\n". Only
+// FORMAT_MESSAGE_FROM_SYSTEM is served; the texts hold no inserts, so
+// FORMAT_MESSAGE_IGNORE_INSERTS changes nothing and `arguments` is not read.
+// With FORMAT_MESSAGE_ALLOCATE_BUFFER, `buffer` is really a char** that gets
+// a block of at least `size` bytes, freed with LocalFree; otherwise `size` is
+// the room in `buffer`, terminator included. Answers the length of the text
+// without the terminator, or 0 with the last error set: ERROR_MR_MID_NOT_FOUND
+// for a code without a text, ERROR_RESOURCE_LANG_NOT_FOUND for a language
+// other than neutral or English, ERROR_INSUFFICIENT_BUFFER, ERROR_NOT_ENOUGH_MEMORY,
+// and ERROR_INVALID_PARAMETER for another source or a line width.
+ZEFWIN_API DWORD WINAPI FormatMessageA(DWORD flags, LPCVOID source, DWORD messageId, DWORD languageId, LPSTR buffer,
+                                       DWORD size, va_list* arguments);

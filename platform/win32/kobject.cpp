@@ -13,13 +13,16 @@ struct HandleTable {
   uintptr_t next = 0x100;
 };
 
+// The table, the wait lock and the condition are never destroyed: a thread
+// that is never joined may still use them while the process exits, and
+// destroying a condition that a thread still sleeps on blocks the exit.
 HandleTable& Table() {
-  static HandleTable table;
+  static HandleTable& table = *new HandleTable;
   return table;
 }
 
 std::mutex& WaitMutex() {
-  static std::mutex mutex;
+  static std::mutex& mutex = *new std::mutex;
   return mutex;
 }
 
@@ -28,7 +31,7 @@ std::mutex& WaitMutex() {
 std::unique_lock<std::mutex> LockWaits() { return std::unique_lock<std::mutex>(WaitMutex()); }
 
 std::condition_variable& WaitCondition() {
-  static std::condition_variable condition;
+  static std::condition_variable& condition = *new std::condition_variable;
   return condition;
 }
 
