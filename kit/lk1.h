@@ -91,12 +91,10 @@ LK1_API long LkSetViewKey(void* view, long key, long zero, long flag, long value
 LK1_API long LkDrawImage(HWND window, void* dc, void* image, void* view, long flags, const void* destination,
                          const void* clip, long zero1, long zero2, long mode, long zero3, long zero4);  // 342
 
-// Controls of the stand-in (no ordinal): the names of module ids that the
-// message-table text answers for 0xFF800000 | id (a null name forgets the
-// id), and the allocation failure switch: after `successes` more successful
-// allocations every allocation of 1 and 2 fails, until it is called with -1.
+// A control of the stand-in (no ordinal): the name of a module id, which the
+// message-table text answers for 0xFF800000 | id; a null name forgets it.
+// The host names the ids it gives the modules of its chain; a test its own.
 LK1_API void LkSetModuleName(long id, const char* name);
-LK1_API void LkFailAllocationsAfter(long successes);
 
 // The ordinal table: every ordinal the module imports and its function.
 struct LkOrdinal {

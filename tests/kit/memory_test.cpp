@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "kit/lk1_ops.h"
+#include "win32/memory.h"
 
 namespace {
 
@@ -13,7 +14,7 @@ using kittest::FreeBuffer;
 
 class MemoryTest : public ::testing::Test {
  protected:
-  void TearDown() override { LkFailAllocationsAfter(-1); }
+  void TearDown() override { zefwin::StopFailingAllocations(); }
 };
 
 TEST_F(MemoryTest, BlocksAndBuffersAreZeroFilled) {
@@ -40,8 +41,17 @@ TEST_F(MemoryTest, FreeingNothingIsHarmless) {
   FreeBuffer()(nullptr);
 }
 
+TEST_F(MemoryTest, EitherReleaseTakesEitherKind) {
+  void* block = AllocBlock()(32, 1);
+  void* buffer = AllocBuffer()(32, 0);
+  FreeBuffer()(block);
+  FreeBlock()(buffer);
+  EXPECT_EQ(GlobalSize(block), 0u);
+  EXPECT_EQ(GlobalSize(buffer), 0u);
+}
+
 TEST_F(MemoryTest, FailureSwitchFailsEveryAllocationAfterTheGivenSuccesses) {
-  LkFailAllocationsAfter(2);
+  zefwin::FailAllocationsAfter(2);
   void* first = AllocBlock()(16, 1);
   void* second = AllocBuffer()(16, 0);
   EXPECT_NE(first, nullptr);
@@ -49,7 +59,7 @@ TEST_F(MemoryTest, FailureSwitchFailsEveryAllocationAfterTheGivenSuccesses) {
   EXPECT_EQ(AllocBlock()(16, 1), nullptr);
   EXPECT_EQ(AllocBuffer()(16, 0), nullptr);
   EXPECT_EQ(AllocBlock()(0, 1), nullptr);
-  LkFailAllocationsAfter(-1);
+  zefwin::StopFailingAllocations();
   void* again = AllocBlock()(16, 1);
   EXPECT_NE(again, nullptr);
   FreeBlock()(first);
@@ -58,7 +68,7 @@ TEST_F(MemoryTest, FailureSwitchFailsEveryAllocationAfterTheGivenSuccesses) {
 }
 
 TEST_F(MemoryTest, FailureSwitchAtZeroFailsTheNextAllocation) {
-  LkFailAllocationsAfter(0);
+  zefwin::FailAllocationsAfter(0);
   EXPECT_EQ(AllocBuffer()(8, 0), nullptr);
 }
 
