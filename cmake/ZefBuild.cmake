@@ -4,6 +4,8 @@ set(ZEF_WARNINGS -Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor
 
 add_compile_options("$<$<COMPILE_LANGUAGE:CXX,C>:${ZEF_WARNINGS}>")
 add_compile_options(-fno-omit-frame-pointer)
+# Files past 2 GiB on a 32-bit build.
+add_compile_definitions(_FILE_OFFSET_BITS=64)
 # Nothing is exported unless it says so.
 set(CMAKE_C_VISIBILITY_PRESET hidden)
 set(CMAKE_CXX_VISIBILITY_PRESET hidden)

@@ -14,9 +14,6 @@
 #define UNLEN 256
 
 // Answered by GetComputerNameA and GetTempFileNameA; the common list lacks it.
-#ifndef ERROR_BUFFER_OVERFLOW
-#define ERROR_BUFFER_OVERFLOW 111L
-#endif
 
 ZEFWIN_API DWORD WINAPI GetEnvironmentVariableA(LPCSTR lpName, LPSTR lpBuffer, DWORD nSize);
 // A null lpValue deletes the variable.

@@ -1,6 +1,3 @@
-// 64-bit file offsets on i386, so that sizes and positions past 2 GB work.
-#define _FILE_OFFSET_BITS 64
-
 #include "win32/file.h"
 
 #include <dirent.h>

@@ -34,18 +34,6 @@
 #define INVALID_FILE_SIZE 0xFFFFFFFFul
 
 // Errors of this area that the common list lacks.
-#ifndef ERROR_GEN_FAILURE
-#define ERROR_GEN_FAILURE 31L
-#endif
-#ifndef ERROR_NOT_SAME_DEVICE
-#define ERROR_NOT_SAME_DEVICE 17L
-#endif
-#ifndef ERROR_NEGATIVE_SEEK
-#define ERROR_NEGATIVE_SEEK 131L
-#endif
-#ifndef ERROR_FILENAME_EXCED_RANGE
-#define ERROR_FILENAME_EXCED_RANGE 206L
-#endif
 
 // One entry of a search, in the layout of 32-bit Windows (320 bytes).
 typedef struct _WIN32_FIND_DATAA {

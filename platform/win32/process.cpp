@@ -488,8 +488,6 @@ BOOL WINAPI GetExitCodeProcess(HANDLE hProcess, LPDWORD lpExitCode) {
   return TRUE;
 }
 
-HANDLE WINAPI GetCurrentProcess(void) { return reinterpret_cast<HANDLE>(static_cast<LONG_PTR>(-1)); }
-
 BOOL WINAPI IsWow64Process(HANDLE hProcess, BOOL* Wow64Process) {
   if (hProcess != GetCurrentProcess() && !zefwin::LookupHandleAs<zefwin::Process>(hProcess)) {
     return Report(ERROR_INVALID_HANDLE);

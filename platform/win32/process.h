@@ -13,13 +13,9 @@
 #include <string>
 #include <vector>
 
+#include "win32/thread.h"  // STILL_ACTIVE, GetCurrentProcess
 #include "win32/types.h"
 
-#define STILL_ACTIVE 259L
-
-// Codes that only starting a program yields.
-#define ERROR_BAD_EXE_FORMAT 193L
-#define ERROR_NO_ASSOCIATION 1155L
 
 // Creation flags. Window and console choices mean nothing here, and a
 // priority class is asked for and ignored, as thread priorities are.
@@ -118,8 +114,6 @@ ZEFWIN_API HINSTANCE WINAPI ShellExecuteA(HWND hwnd, LPCSTR lpOperation, LPCSTR 
                                           LPCSTR lpParameters, LPCSTR lpDirectory, INT nShowCmd);
 ZEFWIN_API BOOL WINAPI GetExitCodeProcess(HANDLE hProcess, LPDWORD lpExitCode);
 
-// The pseudo handle of the calling process.
-ZEFWIN_API HANDLE WINAPI GetCurrentProcess(void);
 // A 32-bit process on a 64-bit kernel runs "under WOW64".
 ZEFWIN_API BOOL WINAPI IsWow64Process(HANDLE hProcess, BOOL* Wow64Process);
 
