@@ -1,42 +1,33 @@
 #include "kit_file.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <string>
-
-#include "win32/path.h"
+#include "win32/error.h"
+#include "win32/file.h"
+#include "win32/sync.h"
 
 namespace lk {
 
 std::unique_ptr<KitFile> KitFile::OpenRead(const char* windowsPath) {
-  const std::string host = zefwin::MapPath(windowsPath);
-  if (host.empty()) return nullptr;
-  const int descriptor = open(host.c_str(), O_RDONLY | O_CLOEXEC);
-  if (descriptor < 0) return nullptr;
-  struct stat info;
-  if (fstat(descriptor, &info) != 0 || !S_ISREG(info.st_mode)) {
-    close(descriptor);
-    return nullptr;
-  }
-  return std::unique_ptr<KitFile>(new KitFile(descriptor, info.st_size));
+  if (!windowsPath || !*windowsPath) return nullptr;
+  HANDLE handle = CreateFileA(windowsPath, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
+                              nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return nullptr;
+  return std::unique_ptr<KitFile>(new KitFile(handle));
 }
 
-KitFile::~KitFile() { close(descriptor_); }
+KitFile::~KitFile() { CloseHandle(handle_); }
 
 long KitFile::Read(void* buffer, long count) {
-  char* bytes = static_cast<char*>(buffer);
-  long total = 0;
-  while (total < count) {
-    const ssize_t got = read(descriptor_, bytes + total, static_cast<size_t>(count - total));
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) return -1;
-    if (got == 0) break;
-    total += static_cast<long>(got);
-  }
-  return total;
+  DWORD got = 0;
+  if (!ReadFile(handle_, buffer, static_cast<DWORD>(count), &got, nullptr)) return -1;
+  return static_cast<long>(got);
+}
+
+long long KitFile::Size() const {
+  DWORD high = 0;
+  SetLastError(ERROR_SUCCESS);  // a size of 0xFFFFFFFF leaves it so
+  const DWORD low = GetFileSize(handle_, &high);
+  if (low == INVALID_FILE_SIZE && GetLastError() != ERROR_SUCCESS) return -1;
+  return static_cast<long long>(high) << 32 | low;
 }
 
 }  // namespace lk

@@ -1,14 +1,16 @@
-// A file that the runtime reads, opened by its Windows path through the C:
-// root mapping (names matched without regard to case).
+// A file that the runtime reads, opened by its Windows path through the
+// Windows stand-in (names matched without regard to case).
 #pragma once
 
 #include <memory>
+
+#include "win32/types.h"
 
 namespace lk {
 
 class KitFile {
  public:
-  // Opens an existing regular file for reading; null when it cannot be.
+  // Opens an existing file for reading; null when it cannot be.
   static std::unique_ptr<KitFile> OpenRead(const char* windowsPath);
   ~KitFile();
   KitFile(const KitFile&) = delete;
@@ -16,13 +18,12 @@ class KitFile {
 
   // Reads up to count bytes: the number read, 0 at the end, -1 on failure.
   long Read(void* buffer, long count);
-  // The file's size in bytes when it was opened.
-  long long Size() const { return size_; }
+  // The file's size in bytes; -1 when it cannot be had.
+  long long Size() const;
 
  private:
-  KitFile(int descriptor, long long size) : descriptor_(descriptor), size_(size) {}
-  int descriptor_;
-  long long size_;
+  explicit KitFile(HANDLE handle) : handle_(handle) {}
+  HANDLE handle_;
 };
 
 }  // namespace lk

@@ -42,8 +42,9 @@ std::unique_ptr<lk::KitFile> OpenLocFile(const std::string& name) {
 }
 
 std::string ReadWhole(lk::KitFile& file) {
-  if (file.Size() > kMaxLocFile) return std::string();
-  std::string contents(static_cast<size_t>(file.Size()), '\0');
+  const long long size = file.Size();
+  if (size < 0 || size > kMaxLocFile) return std::string();
+  std::string contents(static_cast<size_t>(size), '\0');
   const long got = file.Read(contents.data(), static_cast<long>(contents.size()));
   contents.resize(got < 0 ? 0 : static_cast<size_t>(got));
   return contents;
