@@ -96,3 +96,10 @@ ZEFWIN_API void WINAPI SetLastError(DWORD error);
 // and ERROR_INVALID_PARAMETER for another source or a line width.
 ZEFWIN_API DWORD WINAPI FormatMessageA(DWORD flags, LPCVOID source, DWORD messageId, DWORD languageId, LPSTR buffer,
                                        DWORD size, va_list* arguments);
+
+namespace zefwin {
+// The Windows code of a host errno value; `otherwise` for faults that have no
+// closer name. ENOENT answers ERROR_FILE_NOT_FOUND: callers that know a
+// folder on the way is missing say ERROR_PATH_NOT_FOUND themselves.
+ZEFWIN_EXPORT DWORD WindowsErrorOfErrno(int error, DWORD otherwise);
+}  // namespace zefwin
