@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "cp1252.h"
+#include "win32/windows1252.h"
 
 namespace lk {
 namespace {
@@ -116,7 +116,7 @@ void WriteField(Writer& writer, const Field& field) {
 }
 
 std::u16string TranslateWide(const std::u16string& text, const TextTranslator& translate) {
-  return Cp1252ToUtf16(translate(Utf16ToCp1252(text)));
+  return zefwin::WidenWindows1252(translate(zefwin::NarrowToWindows1252(text)));
 }
 
 // The predefined classes go by ordinal: button, edit, static, list box,
@@ -146,12 +146,12 @@ struct Font {
 };
 
 void TranslateFont(Font& font, const TextTranslator& translate) {
-  const std::string spec = Utf16ToCp1252(font.face) + "/" + std::to_string(font.points);
+  const std::string spec = zefwin::NarrowToWindows1252(font.face) + "/" + std::to_string(font.points);
   const std::string translated = translate(spec);
   std::string face;
   uint16_t points;
   if (translated == spec || !ParseFontSpec(translated, face, points)) return;
-  font.face = Cp1252ToUtf16(face);
+  font.face = zefwin::WidenWindows1252(face);
   font.points = points;
 }
 

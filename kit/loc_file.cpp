@@ -3,7 +3,7 @@
 #include <optional>
 #include <unordered_set>
 
-#include "cp1252.h"
+#include "utf8.h"
 
 namespace lk {
 namespace {
@@ -32,7 +32,7 @@ std::optional<std::string> Unescape(std::string_view side) {
 std::optional<std::string> ReadSide(std::string_view side) {
   std::optional<std::string> utf8 = Unescape(side);
   if (!utf8 || utf8->empty()) return std::nullopt;
-  return Utf8ToCp1252(*utf8);
+  return Utf8ToWindows1252(*utf8);
 }
 
 std::optional<LocEntry> ParseLine(std::string_view line) {

@@ -1,7 +1,5 @@
 // Localisation: loading a module's localisation file, the translation pair
 // and the selection of the module whose texts are translated.
-#include <dlfcn.h>
-
 #include <cstring>
 #include <string>
 
@@ -10,6 +8,7 @@
 #include "loc_file.h"
 #include "text_copy.h"
 #include "translation_store.h"
+#include "win32/module.h"
 #include "win32/path.h"
 
 namespace {
@@ -22,12 +21,17 @@ bool HasFolder(const std::string& name) { return name.find_first_of("\\/:") != s
 // The Windows path of the folder that holds this library, where the module's
 // files are installed beside it.
 std::string RuntimeFolder() {
-  Dl_info info;
-  if (!dladdr(reinterpret_cast<void*>(&LkLoadLocalisation), &info) || !info.dli_fname) return std::string();
-  std::string host = info.dli_fname;
-  const size_t slash = host.rfind('/');
-  host = slash == std::string::npos ? std::string(".") : host.substr(0, slash);
-  return zefwin::WindowsPathOf(host);
+  HMODULE runtime = nullptr;
+  char path[MAX_PATH];
+  if (!GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                          reinterpret_cast<LPCSTR>(&LkLoadLocalisation), &runtime)) {
+    return std::string();
+  }
+  const DWORD length = GetModuleFileNameA(runtime, path, sizeof path);
+  if (length == 0 || length >= sizeof path) return std::string();
+  const std::string file(path, length);
+  const size_t separator = file.rfind('\\');
+  return separator == std::string::npos ? std::string() : file.substr(0, separator);
 }
 
 // A name without a folder is looked for beside the runtime, then in the

@@ -1,9 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "kit/lk1_ops.h"
 #include "support/temp_root.h"
+#include "win32/module.h"
+#include "win32/path.h"
 
 namespace {
 
@@ -41,6 +47,26 @@ TEST_F(LocalisationTest, NameWithoutFolderIsFoundInTheWindowsFolder) {
   root_.WriteFile("Windows/LKWINDIR.loc", "Cancel\tAnnuler\n");
   LoadLocalisation()("LKWINDIR.loc");
   EXPECT_EQ(Translated("Cancel"), "Annuler");
+}
+
+// The host folder that holds LK1.dll.
+std::filesystem::path RuntimeHostFolder() {
+  HMODULE runtime = nullptr;
+  char path[MAX_PATH] = {};
+  GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                     reinterpret_cast<LPCSTR>(&LkLoadLocalisation), &runtime);
+  GetModuleFileNameA(runtime, path, sizeof path);
+  return std::filesystem::path(zefwin::MapPath(path)).parent_path();
+}
+
+TEST_F(LocalisationTest, NameWithoutFolderIsFoundBesideTheRuntimeFirst) {
+  const std::string name = "LKBESIDE" + std::to_string(getpid()) + ".loc";
+  const std::filesystem::path beside = RuntimeHostFolder() / name;
+  std::ofstream(beside) << "Cancel\tAbbrechen\n";
+  root_.WriteFile("Windows/" + name, "Cancel\tAnnuler\n");
+  LoadLocalisation()(name.c_str());
+  std::filesystem::remove(beside);
+  EXPECT_EQ(Translated("Cancel"), "Abbrechen");
 }
 
 struct LineCase {
