@@ -104,6 +104,8 @@ void ScsiTarget::Serve(Connection& link) {
     const scsibus::Answer answer = device_.Execute(request, dataOut);
     if (!scsibus::EncodeAnswer(answer, reply) || !WriteAll(fd, reply.data(), reply.size())) break;
   }
+  // The peer sees the end now; the descriptor closes when the thread is joined.
+  shutdown(fd, SHUT_RDWR);
   scanner_.Note(Channel::kScsi, Event::kLink, "initiator gone");
   link.done = true;
 }

@@ -14,8 +14,6 @@
 namespace simtest {
 namespace {
 
-Bytes Text(std::string_view text) { return Bytes(text.begin(), text.end()); }
-
 // A command header: word, 'x', seven lower-case hex digits.
 Bytes Cmd(std::string_view word, size_t length) {
   char text[13];

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "sim/bytes.h"
 #include "sim/fd_io.h"
@@ -15,6 +16,8 @@
 namespace simtest {
 
 using krvsim::Bytes;
+
+inline Bytes Text(std::string_view text) { return Bytes(text.begin(), text.end()); }
 
 class Transport {
  public:
