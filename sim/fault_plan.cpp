@@ -101,9 +101,10 @@ Fault ParseReply(std::string_view spec, Args& args) {
   fault.on.word = args.Word();
   fault.text = args.Text();
   const bool token = !fault.text.empty() && fault.text[0] == '#';
-  if (token ? fault.text.size() > proto::kTokenAreaSize : fault.text.size() != 4) {
-    Bad(spec, "a reply word has four characters, a token fits the token area");
+  if (token ? fault.text.size() > proto::kTokenAreaSize : fault.text.empty() || fault.text.size() > 4) {
+    Bad(spec, "a reply word has one to four characters, a token fits the token area");
   }
+  if (!token) fault.text.resize(4, ' ');
   fault.on.count = args.NumberOr(1);
   fault.on.first = args.NumberOr(1);
   return fault;

@@ -5,7 +5,7 @@
 // words are padded with blanks, "*" is any command) and '_' standing for a
 // blank in texts:
 //   busy=WORD[,COUNT[,FIRST]]        "#nrdBUSY" answers before the real one
-//   reply=WORD,TEXT[,COUNT[,FIRST]]  answer with a reply word ("UNKN") or a
+//   reply=WORD,TEXT[,COUNT[,FIRST]]  answer with a reply word ("UNKN", "CAN") or a
 //                                    status token ("#errADF_ERR_") instead
 //   ack=HEX[,COUNT]                  answer session openings with that byte
 //   stat=STATE[,COUNT][,header]      STAT reports open, jam, empty,

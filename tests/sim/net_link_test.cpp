@@ -48,12 +48,6 @@ Bytes Answer(uint8_t type, const Bytes& payload) {
   return m;
 }
 
-Bytes ReplyHeader(std::string_view text) {
-  Bytes header = Text(text);
-  header.resize(64, 0);
-  return header;
-}
-
 class LinkTest : public ::testing::Test {
  protected:
   LinkTest() {
@@ -80,17 +74,17 @@ TEST_F(LinkTest, MessagesInBothDirectionsAreExact) {
   link.SendRaw(DataMessage(Text("PARAx0000004"), 0));
   EXPECT_EQ(Whole(link.Receive()), Answer(0x20, {}));
   link.SendRaw(DataMessage(Text("#ADF"), 64));
-  EXPECT_EQ(Whole(link.Receive()), Answer(0x20, ReplyHeader("PARAx0000000")));
+  EXPECT_EQ(Whole(link.Receive()), Answer(0x20, ReplyBytes("PARA", 0)));
   // RESA's data block comes with an empty data message asking for it.
   link.SendRaw(DataMessage(Text("RESAx0000000"), 64));
   const std::string counters = "#FB CNT i0003310#ADFSCNTi0041200#ADFDCNTi0017750#ADFRKITi0058950";
-  EXPECT_EQ(Whole(link.Receive()), Answer(0x20, ReplyHeader("RESAx0000040")));
+  EXPECT_EQ(Whole(link.Receive()), Answer(0x20, ReplyBytes("RESA", 0x40)));
   link.SendRaw(DataMessage({}, 64));
   EXPECT_EQ(Whole(link.Receive()), Answer(0x20, Text(counters)));
   // The session close has no answer: the next message answers FIN.
   link.SendRaw(kSessionClose);
   link.SendRaw(DataMessage(Text("FIN x0000000"), 64));
-  EXPECT_EQ(Whole(link.Receive()), Answer(0x20, ReplyHeader("FIN x0000000")));
+  EXPECT_EQ(Whole(link.Receive()), Answer(0x20, ReplyBytes("FIN ", 0)));
 }
 
 TEST_F(LinkTest, BrokenMessagesCloseTheConnectionAndTheNextOneIsServed) {
@@ -154,12 +148,12 @@ TEST_F(LinkTest, ShortAnswers) {
   // Led by 03, then the real answer follows for the driver's second read.
   link.SendRaw(DataMessage(Text("STATx0000000"), 64));
   EXPECT_EQ(Whole(link.Receive()), Answer(0x20, {0x03}));
-  EXPECT_EQ(Whole(link.Receive()), Answer(0x20, ReplyHeader("STATx0000000")));
+  EXPECT_EQ(Whole(link.Receive()), Answer(0x20, ReplyBytes("STAT", 0)));
   // Without it, the start of the answer is all that comes.
   link.SendRaw(DataMessage(Text("CAN x0000000"), 64));
   EXPECT_EQ(Whole(link.Receive()), Answer(0x20, Text("CAN x00000")));
   link.SendRaw(DataMessage(Text("FIN x0000000"), 64));
-  EXPECT_EQ(Whole(link.Receive()), Answer(0x20, ReplyHeader("FIN x0000000")));
+  EXPECT_EQ(Whole(link.Receive()), Answer(0x20, ReplyBytes("FIN ", 0)));
 }
 
 TEST_F(LinkTest, SilentFromACommandOn) {
@@ -168,7 +162,7 @@ TEST_F(LinkTest, SilentFromACommandOn) {
   LinkTransport link = Connect();
   ASSERT_TRUE(link.Receive());
   link.SendRaw(DataMessage(Text("STATx0000000"), 64));
-  EXPECT_EQ(Whole(link.Receive()), Answer(0x20, ReplyHeader("STATx0000000")));
+  EXPECT_EQ(Whole(link.Receive()), Answer(0x20, ReplyBytes("STAT", 0)));
   link.SendRaw(DataMessage(Text("TRDTx0000000"), 64));
   link.SendRaw(DataMessage(Text("FIN x0000000"), 64));
   link.ShutdownWrite();

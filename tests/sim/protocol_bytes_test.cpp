@@ -3,7 +3,6 @@
 // roller reset), byte for byte, over each of the scanner's three ways in.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <optional>
 #include <string>
 #include <vector>
@@ -14,19 +13,9 @@
 namespace simtest {
 namespace {
 
-// A command header: word, 'x', seven lower-case hex digits.
-Bytes Cmd(std::string_view word, size_t length) {
-  char text[13];
-  std::snprintf(text, sizeof text, "%.4sx%07zx", std::string(word).c_str(), length);
-  return Text(text);
-}
-
-// A reply header: word, 'x', the length, the tokens, NULs to 64 bytes.
+Bytes Cmd(std::string_view word, size_t length) { return CommandBytes(word, length); }
 Bytes Head(std::string_view word, size_t length, std::string_view tokens = {}) {
-  Bytes header = Cmd(word, length);
-  header.insert(header.end(), tokens.begin(), tokens.end());
-  header.resize(64, 0);
-  return header;
+  return ReplyBytes(word, length, tokens);
 }
 
 const std::string kInfo3400 =

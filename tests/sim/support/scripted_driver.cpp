@@ -18,6 +18,19 @@ uint32_t Reply::Length() const {
   return ValueAt(header, 4);
 }
 
+Bytes CommandBytes(std::string_view word, size_t length) {
+  char text[13];
+  std::snprintf(text, sizeof text, "%.4sx%07zx", std::string(word).c_str(), length);
+  return Bytes(text, text + 12);
+}
+
+Bytes ReplyBytes(std::string_view word, size_t length, std::string_view tokens) {
+  Bytes header = CommandBytes(word, length);
+  header.insert(header.end(), tokens.begin(), tokens.end());
+  header.resize(64, 0);
+  return header;
+}
+
 uint32_t ValueAt(const Bytes& header, size_t offset) {
   const char letter = static_cast<char>(header.at(offset));
   const int base = (letter == 'x' || letter == 'X' || letter == 'h' || letter == 'H') ? 16 : 10;
@@ -33,10 +46,8 @@ uint8_t ScriptedDriver::OpenSession(char letter) {
 }
 
 Reply ScriptedDriver::Command(std::string_view word, const Bytes& data) {
-  char header[13];
-  std::snprintf(header, sizeof header, "%.4sx%07x", std::string(word).c_str(), static_cast<unsigned>(data.size()));
   t_.SetExpected(data.empty() ? 64 : 0);
-  t_.Write(Bytes(header, header + 12));
+  t_.Write(CommandBytes(word, data.size()));
   if (!data.empty()) {
     if (t_.IsLink()) t_.Read(0);
     t_.SetExpected(64);

@@ -26,6 +26,11 @@ struct Reply {
   uint32_t Length() const;
 };
 
+// A command header: word, 'x', seven lower-case hex digits of the length.
+Bytes CommandBytes(std::string_view word, size_t length);
+// A reply header: word, 'x', seven hex digits, the tokens, NULs to 64 bytes.
+Bytes ReplyBytes(std::string_view word, size_t length, std::string_view tokens = {});
+
 // The 8-character typed value at that offset of a reply header.
 uint32_t ValueAt(const Bytes& header, size_t offset);
 
