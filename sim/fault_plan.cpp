@@ -28,7 +28,8 @@ std::vector<std::string> Split(std::string_view text) {
 // Reads the arguments of one fault text, each checked as it is taken.
 class Args {
  public:
-  Args(std::string_view spec, std::string_view args) : spec_(spec), parts_(args.empty() ? std::vector<std::string>{} : Split(args)) {}
+  Args(std::string_view spec, std::string_view args)
+      : spec_(spec), parts_(args.empty() ? std::vector<std::string>{} : Split(args)) {}
 
   bool More() const { return next_ < parts_.size(); }
   std::string_view Peek() const { return More() ? std::string_view(parts_[next_]) : std::string_view(); }

@@ -80,6 +80,7 @@ std::string AlignmentToken(std::string_view unit, Alignment alignment) {
 }  // namespace
 
 const std::vector<ModelSpec>& AllModels() {
+  // Built once and never changed, so every thread may read it.
   static const std::vector<ModelSpec> models = MakeModels();
   return models;
 }

@@ -1,6 +1,8 @@
 #include "sim/options.h"
 
+#include <algorithm>
 #include <charconv>
+#include <iterator>
 #include <stdexcept>
 
 #include "aspi/scsi_bus.h"
@@ -54,6 +56,11 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
       s.options.trace = true;
       continue;
     }
+    static const char* const kWithValue[] = {"--model", "--listen", "--port", "--scsi", "--target",
+                                             "--sheets", "--fault", "--chunk", "--pad"};
+    if (std::find(std::begin(kWithValue), std::end(kWithValue), option) == std::end(kWithValue)) {
+      throw std::invalid_argument("unknown option " + option);
+    }
     if (i + 1 >= args.size()) throw std::invalid_argument(option + ": needs a value");
     const std::string& value = args[++i];
     if (option == "--model") {
@@ -76,8 +83,6 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
       s.options.chunkBytes = Number(option, value, 1, scsibus::kMaxTransfer);
     } else if (option == "--pad") {
       s.options.rawPadBytes = Number(option, value, 0, kMaxPad);
-    } else {
-      throw std::invalid_argument("unknown option " + option);
     }
   }
   if (s.listen.empty() && s.scsiSocket.empty()) throw std::invalid_argument("give --listen or --scsi (or both)");

@@ -33,7 +33,9 @@ ScsiTarget::ScsiTarget(SimScanner& scanner, const std::string& socketName, uint8
     path_ = socketName;
     unlink(path_.c_str());
   }
-  const socklen_t size = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + socketName.size() + (abstract ? 0 : 1));
+  // An abstract name has no terminating NUL; a path has one.
+  const socklen_t size =
+      static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + socketName.size() + (abstract ? 0 : 1));
   listener_.Reset(socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
   if (!listener_.Valid()) Fail("socket");
   if (bind(listener_.Get(), reinterpret_cast<sockaddr*>(&where), size) != 0) Fail("bind " + socketName);

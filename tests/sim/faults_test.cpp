@@ -298,3 +298,25 @@ TEST_F(FaultTest, EveryUnitIsLoggedWithTheScannersClock) {
 
 }  // namespace
 }  // namespace simtest
+
+namespace simtest {
+namespace {
+
+TEST(Trace, PrintsEveryUnitWithItsTimeStamp) {
+  uint64_t now = 1250;
+  krvsim::SimOptions options;
+  options.trace = true;
+  options.clock = [&now] { return now; };
+  krvsim::SimScanner scanner(*krvsim::FindModel("KR-4400"), options);
+  ::testing::internal::CaptureStderr();
+  scanner.OnWrite({0x1C, 'X'});
+  scanner.OnRead(1);
+  now = 4321;
+  scanner.OnWrite(Text("STATx0000000"));
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+            "krvsim      1.250 direct session  open X\n"
+            "krvsim      4.321 direct command  STATx0000000\n");
+}
+
+}  // namespace
+}  // namespace simtest

@@ -11,24 +11,6 @@
 namespace simtest {
 namespace {
 
-// A data message as the driver sends it: header, data length, expected reply length, data.
-Bytes DataMessage(const Bytes& data, uint32_t expected) {
-  const uint32_t n = static_cast<uint32_t>(data.size());
-  Bytes m = {0x49, 0x53, 0x20, 0x00, 0x00, 0x0C};
-  for (uint32_t v : {n + 8, 0u}) {
-    if (v == 0) {
-      m.insert(m.end(), {0, 0});
-      continue;
-    }
-    for (int s = 24; s >= 0; s -= 8) m.push_back(static_cast<uint8_t>(v >> s));
-  }
-  for (uint32_t v : {n, expected}) {
-    for (int s = 24; s >= 0; s -= 8) m.push_back(static_cast<uint8_t>(v >> s));
-  }
-  m.insert(m.end(), data.begin(), data.end());
-  return m;
-}
-
 const Bytes kSessionOpen = {0x49, 0x53, 0x21, 0x00, 0x00, 0x0C, 0x00, 0x00, 0x00, 0x07,
                             0x00, 0x00, 0x01, 0xA0, 0x04, 0x00, 0x00, 0x01, 0x2C};
 const Bytes kSessionClose = {0x49, 0x53, 0x21, 0x01, 0x00, 0x0C, 0, 0, 0, 0, 0, 0};

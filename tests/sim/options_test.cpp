@@ -49,7 +49,9 @@ TEST(CommandLine, MistakesAreRefused) {
       {"--listen", "127.0.0.2", "--pad", "5000"},
       {"--listen", "127.0.0.2", "--colour"},
   };
-  for (const auto& args : bad) EXPECT_THROW(ParseCommandLine(args), std::invalid_argument) << ::testing::PrintToString(args);
+  for (const auto& args : bad) {
+    EXPECT_THROW(ParseCommandLine(args), std::invalid_argument) << ::testing::PrintToString(args);
+  }
 }
 
 }  // namespace

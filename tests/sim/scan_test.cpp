@@ -58,7 +58,9 @@ double WorstBlockDifference(const Raster& a, const Raster& b) {
   return worst;
 }
 
-Raster Rendered(const SideRecord& record) { return PageRenderer(PageLabel{record.sheet, record.side}, record.scan).RenderAll(); }
+Raster Rendered(const SideRecord& record) {
+  return PageRenderer(PageLabel{record.sheet, record.side}, record.scan).RenderAll();
+}
 
 ParaSpec Duplex(std::string colour, bool raw) {
   ParaSpec spec;

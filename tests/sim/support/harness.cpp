@@ -47,7 +47,7 @@ const char* NameOf(Via via) {
 }
 
 std::string UniqueSocketName() {
-  static std::atomic<int> next{0};
+  static std::atomic<int> next{0};  // atomic: tests may start scanners from several threads
   return "@krvsim-test-" + std::to_string(getpid()) + "-" + std::to_string(next++);
 }
 

@@ -5,7 +5,9 @@
 
 namespace simtest {
 
-std::string Reply::Word() const { return std::string(header.begin(), header.begin() + std::min<size_t>(4, header.size())); }
+std::string Reply::Word() const {
+  return std::string(header.begin(), header.begin() + std::min<size_t>(4, header.size()));
+}
 
 std::string Reply::Tokens() const {
   std::string tokens;

@@ -32,6 +32,17 @@ Bytes Take(Bytes& from, uint32_t count) {
 
 }  // namespace
 
+Bytes DataMessage(const Bytes& data, uint32_t expected) {
+  const uint32_t n = static_cast<uint32_t>(data.size());
+  Bytes message = {0x49, 0x53, 0x20, 0x00, 0x00, 0x0C};
+  PutBig32(message, n + 8);
+  message.insert(message.end(), {0, 0});
+  PutBig32(message, n);
+  PutBig32(message, expected);
+  message.insert(message.end(), data.begin(), data.end());
+  return message;
+}
+
 LinkTransport::LinkTransport(const std::string& address, uint16_t port) {
   sockaddr_in where{};
   where.sin_family = AF_INET;
@@ -65,13 +76,7 @@ void LinkTransport::Write(const Bytes& unit) {
     sessionOpen_ = true;
     Read(1);
   }
-  Bytes message = {0x49, 0x53, 0x20, 0x00, 0x00, 0x0C};
-  PutBig32(message, static_cast<uint32_t>(unit.size() + 8));
-  message.insert(message.end(), {0, 0});
-  PutBig32(message, static_cast<uint32_t>(unit.size()));
-  PutBig32(message, expected_);
-  message.insert(message.end(), unit.begin(), unit.end());
-  SendRaw(message);
+  SendRaw(DataMessage(unit, expected_));
 }
 
 Bytes LinkTransport::Read(uint32_t count) {

@@ -40,6 +40,10 @@ class DirectTransport : public Transport {
   krvsim::SimScanner& scanner_;
 };
 
+// A data message as the driver frames it: the 12-byte header, the data
+// length, the expected reply length, the data.
+Bytes DataMessage(const Bytes& data, uint32_t expected);
+
 // One received link message.
 struct LinkMessage {
   Bytes header;  // 12 bytes
