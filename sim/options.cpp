@@ -29,8 +29,6 @@ const char kUsage[] =
 
 namespace {
 
-constexpr uint32_t kMaxPad = 4096;
-
 uint32_t Number(const std::string& option, const std::string& text, uint32_t min, uint32_t max) {
   uint32_t value = 0;
   const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
@@ -80,9 +78,9 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
       ParseFault(value);
       s.faults.push_back(value);
     } else if (option == "--chunk") {
-      s.options.chunkBytes = Number(option, value, 1, scsibus::kMaxTransfer);
+      s.options.chunkBytes = Number(option, value, 1, kMaxChunkBytes);
     } else if (option == "--pad") {
-      s.options.rawPadBytes = Number(option, value, 0, kMaxPad);
+      s.options.rawPadBytes = Number(option, value, 0, kMaxRawPadBytes);
     }
   }
   if (s.listen.empty() && s.scsiSocket.empty()) throw std::invalid_argument("give --listen or --scsi (or both)");

@@ -1,6 +1,7 @@
 #include "sim/sim_scanner.h"
 
 #include <chrono>
+#include <stdexcept>
 #include <thread>
 
 #include "sim/framing.h"
@@ -58,7 +59,11 @@ SimScanner::SimScanner(const ModelSpec& model, SimOptions options)
     : model_(model),
       options_(std::move(options)),
       log_(options_.clock ? options_.clock : SteadyClock(), options_.trace),
-      counters_(model.counters) {}
+      counters_(model.counters) {
+  if (options_.chunkBytes == 0 || options_.chunkBytes > kMaxChunkBytes || options_.rawPadBytes > kMaxRawPadBytes) {
+    throw std::invalid_argument("krvsim: chunk or pad size out of range");
+  }
+}
 
 void SimScanner::OnWrite(const Bytes& unit, Channel channel) {
   std::lock_guard lock(mutex_);

@@ -29,9 +29,13 @@
 
 namespace krvsim {
 
+// An image chunk must fit one SCSI READ(6); pad stays a small part of a line.
+inline constexpr uint32_t kMaxChunkBytes = 1024 * 1024;
+inline constexpr uint32_t kMaxRawPadBytes = 4096;
+
 struct SimOptions {
-  uint32_t chunkBytes = 32 * 1024;  // image bytes per IMG reply
-  uint32_t rawPadBytes = 4;         // pad bytes after every raw line
+  uint32_t chunkBytes = 32 * 1024;  // image bytes per IMG reply, 1 to kMaxChunkBytes
+  uint32_t rawPadBytes = 4;         // pad bytes after every raw line, up to kMaxRawPadBytes
   bool trace = false;               // print every log entry to stderr
   Clock clock;                      // the log's milliseconds; the steady clock when empty
   std::function<void(uint32_t ms)> sleep;  // the slow scanner's waits; a real sleep when empty
@@ -57,6 +61,7 @@ struct SideRecord {
 
 class SimScanner {
  public:
+  // Throws std::invalid_argument when an option is out of range.
   explicit SimScanner(const ModelSpec& model, SimOptions options = {});
 
   void OnWrite(const Bytes& unit, Channel channel = Channel::kDirect);

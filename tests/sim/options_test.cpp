@@ -46,12 +46,33 @@ TEST(CommandLine, MistakesAreRefused) {
       {"--scsi", "@bus", "--target", "16"},
       {"--listen", "127.0.0.2", "--fault", "melt"},
       {"--listen", "127.0.0.2", "--chunk", "0"},
+      {"--listen", "127.0.0.2", "--chunk", "1048577"},
       {"--listen", "127.0.0.2", "--pad", "5000"},
       {"--listen", "127.0.0.2", "--colour"},
   };
   for (const auto& args : bad) {
     EXPECT_THROW(ParseCommandLine(args), std::invalid_argument) << ::testing::PrintToString(args);
   }
+}
+
+}  // namespace
+}  // namespace simtest
+
+namespace simtest {
+namespace {
+
+TEST(SimSetup, WhatCannotRunIsRefusedAtStart) {
+  auto start = [](auto change) {
+    krvsim::SimSetup setup;
+    change(setup);
+    krvsim::Sim sim(setup);
+  };
+  EXPECT_THROW(start([](krvsim::SimSetup& s) { s.model = "KR-9"; }), std::invalid_argument);
+  EXPECT_THROW(start([](krvsim::SimSetup& s) { s.options.chunkBytes = 0; }), std::invalid_argument);
+  EXPECT_THROW(start([](krvsim::SimSetup& s) { s.options.rawPadBytes = 5000; }), std::invalid_argument);
+  EXPECT_THROW(start([](krvsim::SimSetup& s) { s.faults = {"melt"}; }), std::invalid_argument);
+  EXPECT_THROW(start([](krvsim::SimSetup& s) { s.listen = "scanner.example"; }), std::runtime_error);
+  EXPECT_THROW(start([](krvsim::SimSetup& s) { s.scsiSocket = std::string(200, 'x'); }), std::runtime_error);
 }
 
 }  // namespace
