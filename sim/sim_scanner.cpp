@@ -55,6 +55,14 @@ std::string ImgTokens(const ImgChunk& chunk) {
 
 }  // namespace
 
+Raster PixelsOf(const SideRecord& side) {
+  return PageRenderer(PageLabel{side.sheet, side.side}, side.scan).RenderAll();
+}
+
+Bytes StreamOf(const SideRecord& side) {
+  return EncodeSide(PageLabel{side.sheet, side.side}, side.scan, side.geometry.padPerLine).stream;
+}
+
 SimScanner::SimScanner(const ModelSpec& model, SimOptions options)
     : model_(model),
       options_(std::move(options)),

@@ -23,6 +23,7 @@
 #include "sim/feeder.h"
 #include "sim/model.h"
 #include "sim/framing.h"
+#include "sim/page_renderer.h"
 #include "sim/page_transfer.h"
 #include "sim/scan_settings.h"
 #include "sim/side_encoder.h"
@@ -58,6 +59,13 @@ struct SideRecord {
   uint64_t fingerprint = 0;  // of the whole stream, pad bytes included
   bool complete = false;     // its last chunk went out
 };
+
+// The pixels of a side the scanner sent, rendered again (rendering is the
+// same every time): gray or RGB samples; for a bitonal side the gray it was
+// thresholded from (black below the scan's threshold, 128 without one).
+Raster PixelsOf(const SideRecord& side);
+// The side's bytes exactly as they were sent, pad bytes included.
+Bytes StreamOf(const SideRecord& side);
 
 class SimScanner {
  public:

@@ -17,8 +17,6 @@
 namespace simtest {
 namespace {
 
-using krvsim::PageLabel;
-using krvsim::PageRenderer;
 using krvsim::Raster;
 using krvsim::Side;
 using krvsim::SideRecord;
@@ -56,10 +54,6 @@ double WorstBlockDifference(const Raster& a, const Raster& b) {
     }
   }
   return worst;
-}
-
-Raster Rendered(const SideRecord& record) {
-  return PageRenderer(PageLabel{record.sheet, record.side}, record.scan).RenderAll();
 }
 
 ParaSpec Duplex(std::string colour, bool raw) {
@@ -104,7 +98,9 @@ SidesBySheet ScanThreeDuplexSheets(Harness& h, const ParaSpec& spec) {
   for (const SideRecord& r : records) {
     EXPECT_TRUE(r.complete);
     EXPECT_TRUE(sides.count({r.sheet, r.side}));
-    EXPECT_EQ(krvsim::Fingerprint(sides[{r.sheet, r.side}].data), r.fingerprint) << "the bytes the scanner sent";
+    const Bytes& received = sides[{r.sheet, r.side}].data;
+    EXPECT_EQ(krvsim::Fingerprint(received), r.fingerprint) << "the bytes the scanner sent";
+    EXPECT_EQ(krvsim::StreamOf(r), received) << "sent again, byte for byte";
   }
   return sides;
 }
@@ -126,7 +122,8 @@ TEST_P(DuplexScan, ThreeSheetsOfRawBitonalArriveAsRendered) {
     EXPECT_EQ(got.pad, 4u);
     EXPECT_EQ(got.lines, 1100u);
     EXPECT_EQ(got.data.size(), (107u + 4u) * 1100u);
-    EXPECT_EQ(StripPad(got, 107), Threshold(Rendered(r), 128)) << "sheet " << r.sheet << static_cast<char>(r.side);
+    EXPECT_EQ(StripPad(got, 107), Threshold(krvsim::PixelsOf(r), 128))
+        << "sheet " << r.sheet << static_cast<char>(r.side);
   }
 }
 
@@ -140,12 +137,12 @@ TEST_P(DuplexScan, ThreeSheetsOfJpegColourArriveAsRendered) {
     ASSERT_EQ(decoded.channels, 3u);
     ASSERT_EQ(decoded.width, got.pixels);
     ASSERT_EQ(decoded.lines, got.lines);
-    const Raster rendered = Rendered(r);
+    const Raster rendered = krvsim::PixelsOf(r);
     EXPECT_LT(WorstBlockDifference(decoded, rendered), 40) << "sheet " << r.sheet << static_cast<char>(r.side);
     // The other side of the same sheet is a page of its own.
     SideRecord other = r;
     other.side = r.side == Side::kFront ? Side::kBack : Side::kFront;
-    EXPECT_GT(WorstBlockDifference(decoded, Rendered(other)), 120) << "sheet " << r.sheet;
+    EXPECT_GT(WorstBlockDifference(decoded, krvsim::PixelsOf(other)), 120) << "sheet " << r.sheet;
   }
 }
 
@@ -219,7 +216,7 @@ TEST(RawScan, GrayAndColourLinesCarryTheirPad) {
     ASSERT_TRUE(page.front.ended) << c.colour;
     EXPECT_EQ(page.front.data.size(), (c.bytesPerLine + 4) * 40u) << c.colour;
     const SideRecord record = h.Scanner().SentSides().at(0);
-    EXPECT_EQ(StripPad(page.front, c.bytesPerLine), Rendered(record).samples) << c.colour;
+    EXPECT_EQ(StripPad(page.front, c.bytesPerLine), krvsim::PixelsOf(record).samples) << c.colour;
     EXPECT_EQ(page.front.data[c.bytesPerLine], krvsim::kPadFill) << c.colour;
   }
 }
