@@ -9,8 +9,6 @@
 namespace krvsim {
 namespace {
 
-constexpr uint32_t kMaxCounter = 9999999;  // seven decimal digits
-
 [[noreturn]] void Bad(std::string_view spec, std::string_view why) {
   throw std::invalid_argument("fault \"" + std::string(spec) + "\": " + std::string(why));
 }

@@ -47,6 +47,8 @@ inline constexpr std::string_view kParaLost = "#parLOST";
 inline constexpr std::string_view kFeederPaperEmpty = "#errADF PE  ";
 inline constexpr std::string_view kFeederPaperJam = "#errADF PJ  ";
 inline constexpr std::string_view kFeederDoubleFeed = "#errADF DFED";
+inline constexpr std::string_view kFeederFatal = "#errADF ERR ";
+inline constexpr std::string_view kFlatbedFatal = "#errFB  ERR ";
 
 // Page tokens of an IMG reply.
 inline constexpr std::string_view kPageStart = "#pst";

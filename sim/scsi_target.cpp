@@ -78,18 +78,37 @@ void ScsiTarget::Accept() {
     Fd fd(accept4(listener_.Get(), nullptr, nullptr, SOCK_CLOEXEC));
     if (!fd.Valid()) continue;
     JoinFinished();
-    scanner_.Note(Channel::kScsi, Event::kLink, "initiator connected");
-    auto connection = std::make_unique<Connection>();
-    connection->fd = std::move(fd);
-    Connection& link = *connection;
-    std::lock_guard lock(connectionsLock_);
-    connections_.push_back(std::move(connection));
-    link.thread = std::thread(&ScsiTarget::Serve, this, std::ref(link));
+    try {
+      scanner_.Note(Channel::kScsi, Event::kLink, "initiator connected");
+      std::lock_guard lock(connectionsLock_);
+      connections_.push_back(std::make_unique<Connection>());
+      Connection& link = *connections_.back();
+      link.fd = std::move(fd);
+      try {
+        link.thread = std::thread(&ScsiTarget::Serve, this, std::ref(link));
+      } catch (...) {
+        connections_.pop_back();
+        throw;
+      }
+    } catch (const std::exception& e) {
+      scanner_.Note(Channel::kScsi, Event::kNote, std::string("cannot serve another initiator: ") + e.what());
+    }
   }
 }
 
 void ScsiTarget::Serve(Connection& link) {
-  const int fd = link.fd.Get();
+  try {
+    ServeRequests(link.fd.Get());
+  } catch (const std::exception& e) {
+    scanner_.Note(Channel::kScsi, Event::kNote, std::string("initiator dropped: ") + e.what());
+  }
+  // The peer sees the end now; the descriptor closes when the thread is joined.
+  shutdown(link.fd.Get(), SHUT_RDWR);
+  scanner_.Note(Channel::kScsi, Event::kLink, "initiator gone");
+  link.done = true;
+}
+
+void ScsiTarget::ServeRequests(int fd) {
   uint8_t raw[scsibus::kRequestHeaderSize];
   while (ReadExact(fd, raw, sizeof raw, stop_)) {
     scsibus::RequestHeader request;
@@ -106,10 +125,6 @@ void ScsiTarget::Serve(Connection& link) {
     const scsibus::Answer answer = device_.Execute(request, dataOut);
     if (!scsibus::EncodeAnswer(answer, reply) || !WriteAll(fd, reply.data(), reply.size())) break;
   }
-  // The peer sees the end now; the descriptor closes when the thread is joined.
-  shutdown(fd, SHUT_RDWR);
-  scanner_.Note(Channel::kScsi, Event::kLink, "initiator gone");
-  link.done = true;
 }
 
 }  // namespace krvsim

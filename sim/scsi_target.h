@@ -39,6 +39,7 @@ class ScsiTarget {
 
   void Accept();                 // runs on the target's accepting thread
   void Serve(Connection& link);  // runs on the connection's own thread
+  void ServeRequests(int fd);    // runs on the connection's own thread
   void JoinFinished();
 
   SimScanner& scanner_;

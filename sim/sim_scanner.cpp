@@ -209,7 +209,7 @@ void SimScanner::Dispatch(Channel channel, const std::string& word, const Bytes&
   } else if (word == proto::kPara) {
     HandlePara(channel, data);
   } else if (word == proto::kStat) {
-    HandleStat();
+    HandleStat(channel);
   } else if (word == proto::kTrdt) {
     if (job_) job_->transferring = true;
     Reply(job_ ? word : proto::kInvalid);
@@ -242,7 +242,11 @@ void SimScanner::HandlePara(Channel channel, const Bytes& data) {
   } else if (auto* only = std::get_if<SourceOnly>(&request)) {
     selectedSource_ = only->source;
   } else if (auto* reset = std::get_if<RollerReset>(&request)) {
-    counters_.roller = reset->value;
+    if (reset->value > kMaxCounter) {
+      request = ParaError{"roller counter beyond seven digits"};
+    } else {
+      counters_.roller = reset->value;
+    }
   }
   if (auto* error = std::get_if<ParaError>(&request)) {
     log_.Add(channel, Event::kNote, "PARA refused: " + error->problem);
@@ -254,10 +258,18 @@ void SimScanner::HandlePara(Channel channel, const Bytes& data) {
 
 // The state words of the STAT data; an empty feeder shows once the feeder
 // was chosen as the source in this session.
-void SimScanner::HandleStat() {
+void SimScanner::HandleStat(Channel channel) {
   std::string data;
   std::string header;
-  for (const StateFault& state : plan_.OnStatus()) (state.inHeader ? header : data) += state.word;
+  for (const StateFault& state : plan_.OnStatus()) {
+    if (!state.inHeader) {
+      data += state.word;
+    } else if (header.size() + state.word.size() <= proto::kTokenAreaSize) {
+      header += state.word;
+    } else {
+      log_.Add(channel, Event::kNote, "no room in the header for " + state.word);
+    }
+  }
   if (selectedSource_ && *selectedSource_ != Source::kFlatbed && feeder_.Empty() && !page_) {
     data += proto::kStatePaperEmpty;
   }
@@ -281,11 +293,11 @@ bool SimScanner::StartPage(Channel channel) {
       return false;
     }
     sheet = feeder_.Feed();
-    ++(scan.Duplex() ? counters_.duplex : counters_.simplex);
-    ++counters_.roller;
+    Count(scan.Duplex() ? counters_.duplex : counters_.simplex);
+    Count(counters_.roller);
   } else {
     sheet = ++flatbedPages_;
-    ++counters_.glass;
+    Count(counters_.glass);
   }
   page_.emplace(sheet, scan, plan_.Order(), options_.chunkBytes, options_.rawPadBytes);
   return true;
@@ -302,7 +314,16 @@ void SimScanner::HandleImg(Channel channel) {
   }
   if (!page_ && !StartPage(channel)) return;
 
-  ImgChunk chunk = page_->Next();
+  ImgChunk chunk;
+  try {
+    chunk = page_->Next();
+  } catch (const std::exception& e) {
+    // Out of memory for a huge raw page, or libjpeg refusing: the scanner fails the page.
+    log_.Add(channel, Event::kNote, std::string("cannot make the page: ") + e.what());
+    Reply(proto::kImg, job_->scan.Feeder() ? proto::kFeederFatal : proto::kFlatbedFatal);
+    page_.reset();
+    return;
+  }
   const size_t side = chunk.side == Side::kFront ? 0 : 1;
   if (chunk.first) {
     sideRecord_[side] = sent_.size();

@@ -106,7 +106,7 @@ class SimScanner {
   void Dispatch(Channel channel, const std::string& word, const Bytes& data);
   bool SessionAllows(Channel channel, const std::string& word, const Bytes& data);
   void OpenSession(Channel channel, uint8_t letter);
-  void HandleStat();
+  void HandleStat(Channel channel);
   void HandlePara(Channel channel, const Bytes& data);
   void HandleImg(Channel channel);
   bool StartPage(Channel channel);

@@ -72,7 +72,11 @@ void TcpServer::Run() {
       std::lock_guard lock(connectionLock_);
       connection_ = connection.Get();
     }
-    Serve(connection.Get());
+    try {
+      Serve(connection.Get());
+    } catch (const std::exception& e) {
+      scanner_.Note(Channel::kTcp, Event::kNote, std::string("connection dropped: ") + e.what());
+    }
     {
       std::lock_guard lock(connectionLock_);
       connection_ = -1;

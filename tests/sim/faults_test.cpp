@@ -170,6 +170,10 @@ TEST_F(FaultTest, StatStatesInTheDataBlockOrTheHeader) {
   }
   Start({"stat=jam,0"});
   for (int i = 0; i < 3; ++i) EXPECT_EQ(Driver().Exchange('X', "STAT").data, Text("#ERRADF PJ  "));
+  // Five header words do not fit the 52-byte token area: the first four go.
+  Start({"stat=open,header", "stat=jam,header", "stat=empty,header", "stat=doublefeed,header", "stat=flatbed,header"});
+  EXPECT_EQ(Driver().Exchange('X', "STAT").header,
+            ReplyBytes("STAT", 0, "#ERRADF OPN #ERRADF PJ  #ERRADF PE  #ERRADF DFED"));
 }
 
 TEST_F(FaultTest, AnEmptyFeederShowsInTheStatOfThePaperCheck) {
@@ -265,6 +269,16 @@ TEST_F(FaultTest, WithoutStrictSessionsSlipsAreOnlyNoted) {
   Driver().Command("INFO");
   const std::vector<std::string> notes = Notes();
   EXPECT_EQ(notes, (std::vector<std::string>{"RESA in a 'X' session", "INFO without a session"}));
+}
+
+TEST_F(FaultTest, CountersStayWithinTheirSevenDigits) {
+  Start({"counters=9999999,9999999,9999999,9999999"});
+  BeginScan();
+  Driver().ReadPage(false);
+  Driver().Exchange('X', "FIN ");
+  EXPECT_EQ(h_->Scanner().CurrentCounters(), (Counters{9999999, 9999999, 9999999, 9999999}));
+  EXPECT_TRUE(Driver().Exchange('Z', "PARA", Text("#ADFRKITx0ffffff")).Has("#parFAIL"));
+  EXPECT_TRUE(Driver().Exchange('Z', "PARA", Text("#ADFRKITi9999999")).Tokens().empty());
 }
 
 TEST_F(FaultTest, ScriptedCounters) {
