@@ -9,8 +9,8 @@
 namespace krvsim {
 namespace {
 
-[[noreturn]] void Bad(std::string_view spec, std::string_view why) {
-  throw std::invalid_argument("fault \"" + std::string(spec) + "\": " + std::string(why));
+[[noreturn]] void Bad(std::string_view form, std::string_view why) {
+  throw std::invalid_argument("fault \"" + std::string(form) + "\": " + std::string(why));
 }
 
 std::vector<std::string> Split(std::string_view text) {
@@ -26,16 +26,16 @@ std::vector<std::string> Split(std::string_view text) {
 // Reads the arguments of one fault text, each checked as it is taken.
 class Args {
  public:
-  Args(std::string_view spec, std::string_view args)
-      : spec_(spec), parts_(args.empty() ? std::vector<std::string>{} : Split(args)) {}
+  Args(std::string_view form, std::string_view args)
+      : form_(form), parts_(args.empty() ? std::vector<std::string>{} : Split(args)) {}
 
   bool More() const { return next_ < parts_.size(); }
   std::string_view Peek() const { return More() ? std::string_view(parts_[next_]) : std::string_view(); }
   void Done() const {
-    if (More()) Bad(spec_, "too many arguments");
+    if (More()) Bad(form_, "too many arguments");
   }
   std::string Text() {
-    if (!More()) Bad(spec_, "missing argument");
+    if (!More()) Bad(form_, "missing argument");
     std::string text = parts_[next_++];
     std::replace(text.begin(), text.end(), '_', ' ');
     return text;
@@ -43,7 +43,7 @@ class Args {
   std::string Word() {
     std::string word = Text();
     if (word == "*") return word;
-    if (word.empty() || word.size() > 4) Bad(spec_, "a command word has one to four characters");
+    if (word.empty() || word.size() > 4) Bad(form_, "a command word has one to four characters");
     word.resize(4, ' ');
     return word;
   }
@@ -52,7 +52,7 @@ class Args {
     uint32_t value = 0;
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value, base);
     if (error != std::errc() || end != text.data() + text.size() || text.empty() || value > limit) {
-      Bad(spec_, "bad number \"" + text + "\"");
+      Bad(form_, "bad number \"" + text + "\"");
     }
     return value;
   }
@@ -62,28 +62,28 @@ class Args {
     trigger.word = Word();
     if (withCount) trigger.count = NumberOr(1);
     trigger.first = NumberOr(1);
-    if (trigger.first == 0) Bad(spec_, "arrivals count from 1");
+    if (trigger.first == 0) Bad(form_, "arrivals count from 1");
     return trigger;
   }
 
  private:
-  std::string_view spec_;
+  std::string_view form_;
   std::vector<std::string> parts_;
   size_t next_ = 0;
 };
 
-std::string_view StateWord(std::string_view spec, std::string_view name) {
+std::string_view StateWord(std::string_view form, std::string_view name) {
   if (name == "open") return proto::kStateCoverOpen;
   if (name == "jam") return proto::kStateJam;
   if (name == "empty") return proto::kStatePaperEmpty;
   if (name == "doublefeed") return proto::kStateDoubleFeed;
   if (name == "flatbed") return proto::kStateFlatbedError;
-  Bad(spec, "unknown STAT state");
+  Bad(form, "unknown STAT state");
 }
 
-Fault ParseStat(std::string_view spec, Args& args) {
+Fault ParseStat(std::string_view form, Args& args) {
   StateFault fault;
-  fault.word = StateWord(spec, args.Text());
+  fault.word = StateWord(form, args.Text());
   while (args.More()) {
     if (args.Peek() == "header") {
       args.Text();
@@ -95,13 +95,13 @@ Fault ParseStat(std::string_view spec, Args& args) {
   return fault;
 }
 
-Fault ParseReply(std::string_view spec, Args& args) {
+Fault ParseReply(std::string_view form, Args& args) {
   ReplyFault fault;
   fault.on.word = args.Word();
   fault.text = args.Text();
   const bool token = !fault.text.empty() && fault.text[0] == '#';
   if (token ? fault.text.size() > proto::kTokenAreaSize : fault.text.empty() || fault.text.size() > 4) {
-    Bad(spec, "a reply word has one to four characters, a token fits the token area");
+    Bad(form, "a reply word has one to four characters, a token fits the token area");
   }
   if (!token) fault.text.resize(4, ' ');
   fault.on.count = args.NumberOr(1);
@@ -109,31 +109,31 @@ Fault ParseReply(std::string_view spec, Args& args) {
   return fault;
 }
 
-Fault ParseReady(std::string_view spec, Args& args) {
+Fault ParseReady(std::string_view form, Args& args) {
   ReadyFault fault;
   if (args.Peek() == "short") {
     args.Text();
     fault.shortStatus = true;
   } else {
     fault.byte = static_cast<uint8_t>(args.Number(16, 0xFF));
-    if (fault.byte == 0) Bad(spec, "a ready byte of 0 is no fault");
+    if (fault.byte == 0) Bad(form, "a ready byte of 0 is no fault");
   }
   fault.count = args.NumberOr(1);
   return fault;
 }
 
-Fault ParsePage(std::string_view spec, Args& args, PageFault::Kind kind) {
+Fault ParsePage(std::string_view form, Args& args, PageFault::Kind kind) {
   PageFault fault{kind, args.Number(), args.Number()};
-  if (fault.sheet == 0 || fault.reply == 0) Bad(spec, "sheets and replies count from 1");
+  if (fault.sheet == 0 || fault.reply == 0) Bad(form, "sheets and replies count from 1");
   return fault;
 }
 
-Fault ParseInterleave(std::string_view spec, Args& args) {
+Fault ParseInterleave(std::string_view form, Args& args) {
   const std::string order = args.Text();
   if (order == "alternate") return InterleaveSetting{Interleave::kAlternate};
   if (order == "front") return InterleaveSetting{Interleave::kFrontFirst};
   if (order == "back") return InterleaveSetting{Interleave::kBackFirst};
-  Bad(spec, "unknown interleave order");
+  Bad(form, "unknown interleave order");
 }
 
 Fault ParseCounters(Args& args) {
@@ -145,34 +145,34 @@ Fault ParseCounters(Args& args) {
   return CounterSetting{c};
 }
 
-Fault ParseNamed(std::string_view spec, std::string_view name, Args& args) {
+Fault ParseNamed(std::string_view form, std::string_view name, Args& args) {
   if (name == "busy") return BusyFault{args.Trigger(true)};
-  if (name == "reply") return ParseReply(spec, args);
+  if (name == "reply") return ParseReply(form, args);
   if (name == "ack") {
     AckFault fault{static_cast<uint8_t>(args.Number(16, 0xFF))};
     fault.count = args.NumberOr(1);
     return fault;
   }
-  if (name == "stat") return ParseStat(spec, args);
+  if (name == "stat") return ParseStat(form, args);
   if (name == "jam" || name == "doublefeed") {
     SheetFault fault{name == "jam" ? SheetFault::Kind::kJam : SheetFault::Kind::kDoubleFeed, args.Number()};
-    if (fault.sheet == 0) Bad(spec, "sheets count from 1");
+    if (fault.sheet == 0) Bad(form, "sheets count from 1");
     return fault;
   }
-  if (name == "cancel") return ParsePage(spec, args, PageFault::Kind::kCancel);
-  if (name == "close") return ParsePage(spec, args, PageFault::Kind::kClose);
+  if (name == "cancel") return ParsePage(form, args, PageFault::Kind::kCancel);
+  if (name == "close") return ParsePage(form, args, PageFault::Kind::kClose);
   if (name == "short") return LinkFault{args.Trigger(false), LinkAction::kShort};
   if (name == "short03") return LinkFault{args.Trigger(false), LinkAction::kShort03};
   if (name == "silent") {
     if (!args.More()) return ReadyFault{0, false, true, 1};
     return LinkFault{args.Trigger(false), LinkAction::kSilent};
   }
-  if (name == "ready") return ParseReady(spec, args);
+  if (name == "ready") return ParseReady(form, args);
   if (name == "slow") return DelaySetting{args.Number()};
-  if (name == "interleave") return ParseInterleave(spec, args);
+  if (name == "interleave") return ParseInterleave(form, args);
   if (name == "strict") return StrictSessions{};
   if (name == "counters") return ParseCounters(args);
-  Bad(spec, "unknown fault");
+  Bad(form, "unknown fault");
 }
 
 bool Matches(const CommandTrigger& on, std::string_view word) { return on.word == "*" || on.word == word; }
@@ -187,11 +187,11 @@ bool Hit(A& armed, std::string_view word) {
 
 }  // namespace
 
-Fault ParseFault(std::string_view spec) {
-  const size_t equals = spec.find('=');
-  const std::string_view name = spec.substr(0, equals);
-  Args args(spec, equals == std::string_view::npos ? std::string_view() : spec.substr(equals + 1));
-  Fault fault = ParseNamed(spec, name, args);
+Fault ParseFault(std::string_view form) {
+  const size_t equals = form.find('=');
+  const std::string_view name = form.substr(0, equals);
+  Args args(form, equals == std::string_view::npos ? std::string_view() : form.substr(equals + 1));
+  Fault fault = ParseNamed(form, name, args);
   args.Done();
   return fault;
 }

@@ -102,7 +102,7 @@ using Fault = std::variant<BusyFault, ReplyFault, AckFault, StateFault, SheetFau
                            DelaySetting, InterleaveSetting, StrictSessions, CounterSetting>;
 
 // Throws std::invalid_argument for a text that is not one of the forms.
-Fault ParseFault(std::string_view spec);
+Fault ParseFault(std::string_view form);
 
 // What fires on one arrival of a command.
 struct CommandFaults {

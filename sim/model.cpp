@@ -9,8 +9,8 @@ namespace {
 
 const std::vector<std::string> kAllColours = {"C024", "M008", "M001", "R001", "G001", "B001", "R008", "G008", "B008"};
 
-ModelSpec BaseModel() {
-  ModelSpec m;
+ScannerModel BaseModel() {
+  ScannerModel m;
   m.firmware = "1.02";
   m.feederArea = {850, 1400};
   m.feederMin = {197, 291};
@@ -27,18 +27,18 @@ ModelSpec BaseModel() {
   return m;
 }
 
-std::vector<ModelSpec> MakeModels() {
-  ModelSpec kr2400 = BaseModel();
+std::vector<ScannerModel> MakeModels() {
+  ScannerModel kr2400 = BaseModel();
   kr2400.number = 150;
   kr2400.product = "KR-2400";
   kr2400.counters = {1520, 20480, 6115, 26595};
 
-  ModelSpec kr3400 = BaseModel();
+  ScannerModel kr3400 = BaseModel();
   kr3400.number = 151;
   kr3400.product = "KR-3400";
   kr3400.counters = {3310, 41200, 17750, 58950};
 
-  ModelSpec kr4400 = BaseModel();
+  ScannerModel kr4400 = BaseModel();
   kr4400.number = 152;
   kr4400.product = "KR-4400";
   kr4400.firmware = "2.10";
@@ -79,14 +79,14 @@ std::string AlignmentToken(std::string_view unit, Alignment alignment) {
 
 }  // namespace
 
-const std::vector<ModelSpec>& AllModels() {
+const std::vector<ScannerModel>& AllModels() {
   // Built once and never changed, so every thread may read it.
-  static const std::vector<ModelSpec> models = MakeModels();
+  static const std::vector<ScannerModel> models = MakeModels();
   return models;
 }
 
-const ModelSpec* FindModel(std::string_view product) {
-  for (const ModelSpec& m : AllModels()) {
+const ScannerModel* FindModel(std::string_view product) {
+  for (const ScannerModel& m : AllModels()) {
     if (m.product == product) return &m;
   }
   return nullptr;
@@ -96,7 +96,7 @@ bool Lists(const std::vector<std::string>& list, std::string_view word) {
   return std::find(list.begin(), list.end(), word) != list.end();
 }
 
-std::string InfoReply(const ModelSpec& m) {
+std::string InfoReply(const ScannerModel& m) {
   std::string text = "#PRDh010" + Padded(m.product, 16);
   text += "#VER" + ShortHex(static_cast<uint32_t>(m.firmware.size())) + m.firmware;
   if (m.feeder) {
@@ -116,7 +116,7 @@ std::string InfoReply(const ModelSpec& m) {
   return text;
 }
 
-std::string CapaReply(const ModelSpec& m) {
+std::string CapaReply(const ScannerModel& m) {
   std::string text;
   if (m.duplex) text += "#ADFDPLX";
   if (m.paperEndDetection) text += "#ADFPEDT";
@@ -135,7 +135,7 @@ std::string CapaReply(const ModelSpec& m) {
   return text;
 }
 
-Bytes InquiryData(const ModelSpec& m) {
+Bytes InquiryData(const ScannerModel& m) {
   Bytes data(36, ' ');
   data[0] = 0x20;
   for (size_t i = 1; i < 8; ++i) data[i] = 0;

@@ -27,7 +27,7 @@ struct Range {
 
 enum class Alignment { kNone, kCentre, kLeft };
 
-struct ModelSpec {
+struct ScannerModel {
   uint32_t number = 0;         // 150, 151, 152
   std::string product;         // "KR-3400"
   std::string firmware;        // "1.02"
@@ -63,18 +63,18 @@ struct ModelSpec {
 };
 
 // The model of that product name ("KR-4400"), or nothing.
-const ModelSpec* FindModel(std::string_view product);
+const ScannerModel* FindModel(std::string_view product);
 // Every model, in model-number order.
-const std::vector<ModelSpec>& AllModels();
+const std::vector<ScannerModel>& AllModels();
 
 // The data blocks of the INFO and CAPA replies.
-std::string InfoReply(const ModelSpec& model);
-std::string CapaReply(const ModelSpec& model);
+std::string InfoReply(const ScannerModel& model);
+std::string CapaReply(const ScannerModel& model);
 
 // 36 bytes of standard INQUIRY data. The driver's inquiry template asks for
 // 0x20 at bytes 0, 8-12 and 16-21, so the vendor field starts blank and the
 // product name stands after six blanks.
-Bytes InquiryData(const ModelSpec& model);
+Bytes InquiryData(const ScannerModel& model);
 
 bool Lists(const std::vector<std::string>& list, std::string_view word);
 

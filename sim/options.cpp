@@ -12,7 +12,7 @@ namespace krvsim {
 
 const char kUsage[] =
     "usage: krvsim --model KR-2400|KR-3400|KR-4400 --listen ADDRESS [--port N]\n"
-    "              [--scsi SOCKET [--target N]] [--sheets N] [--fault SPEC]...\n"
+    "              [--scsi SOCKET [--target N]] [--sheets N] [--fault FAULT]...\n"
     "              [--chunk BYTES] [--pad BYTES] [--trace]\n"
     "  --listen   serve the network link on this IPv4 address (port 1865)\n"
     "  --scsi     serve the SCSI bus on this Unix socket ('@name': abstract)\n"

@@ -43,7 +43,6 @@ inline constexpr std::string_view kInvalid = "INVD";
 inline constexpr std::string_view kBusy = "#nrdBUSY";
 inline constexpr std::string_view kCancelled = "#atnCAN ";
 inline constexpr std::string_view kParaFail = "#parFAIL";
-inline constexpr std::string_view kParaLost = "#parLOST";
 inline constexpr std::string_view kFeederPaperEmpty = "#errADF PE  ";
 inline constexpr std::string_view kFeederPaperJam = "#errADF PJ  ";
 inline constexpr std::string_view kFeederDoubleFeed = "#errADF DFED";

@@ -11,7 +11,7 @@ uint32_t Pixels(uint32_t hundredths, uint32_t dpi) {
   return static_cast<uint32_t>(static_cast<uint64_t>(hundredths) * dpi / 100);
 }
 
-std::optional<std::string> CheckSource(const ScanSettings& s, const ModelSpec& m) {
+std::optional<std::string> CheckSource(const ScanSettings& s, const ScannerModel& m) {
   if (s.source == Source::kFlatbed && !m.flatbed) return "no flatbed";
   if (s.Feeder() && !m.feeder) return "no feeder";
   if (s.Duplex() && !m.duplex) return "no duplex";
@@ -21,7 +21,7 @@ std::optional<std::string> CheckSource(const ScanSettings& s, const ModelSpec& m
   return std::nullopt;
 }
 
-std::optional<std::string> CheckImage(const ScanSettings& s, const ModelSpec& m) {
+std::optional<std::string> CheckImage(const ScanSettings& s, const ScannerModel& m) {
   if (!Lists(m.colours, s.colourWord)) return "colour " + s.colourWord + " not offered";
   if (!Lists(m.formats, s.format == Format::kRaw ? "RAW " : "JPG ")) return "format not offered";
   if (s.format == Format::kJpeg && s.colour.bits == 1) return "JPEG cannot carry 1-bit data";
@@ -35,7 +35,7 @@ std::optional<std::string> CheckImage(const ScanSettings& s, const ModelSpec& m)
   return std::nullopt;
 }
 
-std::optional<std::string> CheckResolution(const ScanSettings& s, const ModelSpec& m) {
+std::optional<std::string> CheckResolution(const ScanSettings& s, const ScannerModel& m) {
   const uint32_t maxDpi = s.Feeder() ? m.feederMaxDpi : m.flatbedMaxDpi;
   const Range sub = m.subResolution.value_or(m.mainResolution);
   if (!m.mainResolution.Holds(s.mainDpi) || !sub.Holds(s.subDpi)) return "resolution out of range";
@@ -45,7 +45,7 @@ std::optional<std::string> CheckResolution(const ScanSettings& s, const ModelSpe
 
 }  // namespace
 
-std::optional<std::string> FitScanToModel(ScanSettings& s, const ModelSpec& m) {
+std::optional<std::string> FitScanToModel(ScanSettings& s, const ScannerModel& m) {
   if (auto problem = CheckSource(s, m)) return problem;
   if (auto problem = CheckImage(s, m)) return problem;
   if (auto problem = CheckResolution(s, m)) return problem;

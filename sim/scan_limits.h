@@ -13,6 +13,6 @@ namespace krvsim {
 // the source's area (a window that starts outside it is refused). Returns
 // the problem, or nothing when the scan can run. The window's x and width
 // count main-scan pixels, its y and length sub-scan pixels.
-std::optional<std::string> FitScanToModel(ScanSettings& scan, const ModelSpec& model);
+std::optional<std::string> FitScanToModel(ScanSettings& scan, const ScannerModel& model);
 
 }  // namespace krvsim

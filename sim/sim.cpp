@@ -5,7 +5,7 @@
 namespace krvsim {
 
 Sim::Sim(const SimSetup& setup) {
-  const ModelSpec* model = FindModel(setup.model);
+  const ScannerModel* model = FindModel(setup.model);
   if (!model) throw std::invalid_argument("krvsim: unknown model " + setup.model);
   scanner_ = std::make_unique<SimScanner>(*model, setup.options);
   for (const std::string& fault : setup.faults) scanner_->AddFault(fault);

@@ -63,7 +63,7 @@ Bytes StreamOf(const SideRecord& side) {
   return EncodeSide(PageLabel{side.sheet, side.side}, side.scan, side.geometry.padPerLine).stream;
 }
 
-SimScanner::SimScanner(const ModelSpec& model, SimOptions options)
+SimScanner::SimScanner(const ScannerModel& model, SimOptions options)
     : model_(model),
       options_(std::move(options)),
       log_(options_.clock ? options_.clock : SteadyClock(), options_.trace),
@@ -377,7 +377,7 @@ void SimScanner::HandleResa(const Bytes& data) {
   Reply(proto::kResa, {}, ToBytes(text));
 }
 
-void SimScanner::AddFault(std::string_view spec) { AddFault(ParseFault(spec)); }
+void SimScanner::AddFault(std::string_view form) { AddFault(ParseFault(form)); }
 
 void SimScanner::AddFault(const Fault& fault) {
   std::lock_guard lock(mutex_);

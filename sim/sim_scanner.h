@@ -70,13 +70,13 @@ Bytes StreamOf(const SideRecord& side);
 class SimScanner {
  public:
   // Throws std::invalid_argument when an option is out of range.
-  explicit SimScanner(const ModelSpec& model, SimOptions options = {});
+  explicit SimScanner(const ScannerModel& model, SimOptions options = {});
 
   void OnWrite(const Bytes& unit, Channel channel = Channel::kDirect);
   Answer OnRead(uint32_t count, Channel channel = Channel::kDirect);
 
   // A fault in the text form of ParseFault (throws std::invalid_argument), or as a value.
-  void AddFault(std::string_view spec);
+  void AddFault(std::string_view form);
   void AddFault(const Fault& fault);
 
   void LoadFeeder(uint32_t sheets);
@@ -92,7 +92,7 @@ class SimScanner {
 
   std::vector<LogEntry> Log() const;
   std::vector<SideRecord> SentSides() const;
-  const ModelSpec& Model() const { return model_; }
+  const ScannerModel& Model() const { return model_; }
 
  private:
   struct Job {
@@ -112,7 +112,7 @@ class SimScanner {
   bool StartPage(Channel channel);
   void HandleResa(const Bytes& data);
 
-  const ModelSpec& model_;
+  const ScannerModel& model_;
   const SimOptions options_;
   mutable std::mutex mutex_;  // guards everything below
   CommandLog log_;

@@ -69,11 +69,11 @@ class FaultTest : public ::testing::Test {
   ScriptedDriver& Driver() { return h_->driver; }
   // PARA, STAT and TRDT of a simplex raw scan of 800 x 40 pixels (4160 bytes a side).
   void BeginScan(const std::string& source = "#ADF") {
-    ParaSpec spec;
-    spec.source = source;
-    spec.width = 800;
-    spec.length = 40;
-    ASSERT_EQ(Driver().Exchange('X', "PARA", BuildPara(spec)).header, ReplyBytes("PARA", 0));
+    ParaFields fields;
+    fields.source = source;
+    fields.width = 800;
+    fields.length = 40;
+    ASSERT_EQ(Driver().Exchange('X', "PARA", BuildPara(fields)).header, ReplyBytes("PARA", 0));
     Driver().Exchange('X', "STAT");
     ASSERT_EQ(Driver().Exchange('X', "TRDT").header, ReplyBytes("TRDT", 0));
   }
@@ -98,11 +98,11 @@ TEST_F(FaultTest, BusyAnswersComeBeforeTheRealOneAndCarryOutNothing) {
   EXPECT_EQ(Driver().Command("STAT").header, ReplyBytes("STAT", 0, "#nrdBUSY"));
   EXPECT_EQ(Driver().Command("STAT").header, ReplyBytes("STAT", 0));
   // A busy PARA is not taken: the transfer cannot start until it is sent again.
-  ParaSpec spec;
-  spec.source = "#ADF";
-  EXPECT_EQ(Driver().Command("PARA", BuildPara(spec)).header, ReplyBytes("PARA", 0, "#nrdBUSY"));
+  ParaFields fields;
+  fields.source = "#ADF";
+  EXPECT_EQ(Driver().Command("PARA", BuildPara(fields)).header, ReplyBytes("PARA", 0, "#nrdBUSY"));
   EXPECT_EQ(Driver().Command("TRDT").header, ReplyBytes("INVD", 0));
-  EXPECT_EQ(Driver().Command("PARA", BuildPara(spec)).header, ReplyBytes("PARA", 0));
+  EXPECT_EQ(Driver().Command("PARA", BuildPara(fields)).header, ReplyBytes("PARA", 0));
   EXPECT_EQ(Driver().Command("TRDT").header, ReplyBytes("TRDT", 0));
 }
 

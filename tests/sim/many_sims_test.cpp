@@ -29,10 +29,10 @@ Outcome Use(const std::string& address) {
   const Reply info = driver.Exchange('X', "INFO");
   outcome.product = std::string(info.data.begin() + 8, info.data.begin() + 15);
   driver.Exchange('X', "FIN ");
-  ParaSpec spec;
-  spec.width = 400;
-  spec.length = 300;
-  driver.Exchange('X', "PARA", BuildPara(spec));
+  ParaFields fields;
+  fields.width = 400;
+  fields.length = 300;
+  driver.Exchange('X', "PARA", BuildPara(fields));
   driver.Exchange('X', "TRDT");
   const ScannedPage page = driver.ReadPage(true);
   const ScannedPage end = driver.ReadPage(true);

@@ -159,11 +159,11 @@ TEST_F(LinkTest, ConnectionClosesInTheMiddleOfAPage) {
     LinkTransport link = Connect();
     ASSERT_TRUE(link.ReadyMessage());
     ScriptedDriver driver(link);
-    ParaSpec spec;
-    spec.source = "#ADF";
-    spec.width = 800;
-    spec.length = 40;
-    driver.Exchange('X', "PARA", BuildPara(spec));
+    ParaFields fields;
+    fields.source = "#ADF";
+    fields.width = 800;
+    fields.length = 40;
+    driver.Exchange('X', "PARA", BuildPara(fields));
     driver.Exchange('X', "TRDT");
     const Reply first = driver.Command("IMG ");
     EXPECT_TRUE(first.Has("#pst")) << first.Tokens();

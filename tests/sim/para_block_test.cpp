@@ -17,31 +17,31 @@ using krvsim::ParaError;
 using krvsim::ParaRequest;
 using krvsim::ScanSettings;
 
-ParaSpec FullSpec() {
-  ParaSpec spec;
-  spec.source = "#ADFDPLX";
-  spec.options = "DFL2CRP SKEW";
-  spec.colour = "R008";
-  spec.raw = false;
-  spec.quality = 75;
-  spec.threshold = 100;
-  spec.ug18 = true;
+ParaFields FullFields() {
+  ParaFields fields;
+  fields.source = "#ADFDPLX";
+  fields.options = "DFL2CRP SKEW";
+  fields.colour = "R008";
+  fields.raw = false;
+  fields.quality = 75;
+  fields.threshold = 100;
+  fields.ug18 = true;
   std::array<uint8_t, 256> inverted;
   for (int i = 0; i < 256; ++i) inverted[i] = static_cast<uint8_t>(255 - i);
   // Both tables hold '#' bytes, which must not end them.
-  spec.gamma = {{"MONO", IdentityTable()}, {"BLU ", inverted}};
-  spec.matrix = true;
-  spec.page = 2;
-  spec.dpi = 300;
-  spec.x = 10;
-  spec.y = 20;
-  spec.width = 800;
-  spec.length = 1000;
-  return spec;
+  fields.gamma = {{"MONO", IdentityTable()}, {"BLU ", inverted}};
+  fields.matrix = true;
+  fields.page = 2;
+  fields.dpi = 300;
+  fields.x = 10;
+  fields.y = 20;
+  fields.width = 800;
+  fields.length = 1000;
+  return fields;
 }
 
 TEST(ParaBlock, EveryFieldOfAFullBlock) {
-  const ParaRequest request = krvsim::ParseParaBlock(BuildPara(FullSpec()));
+  const ParaRequest request = krvsim::ParseParaBlock(BuildPara(FullFields()));
   ASSERT_TRUE(std::holds_alternative<ScanSettings>(request))
       << std::get_if<ParaError>(&request)->problem;
   const ScanSettings& s = std::get<ScanSettings>(request);
@@ -104,7 +104,7 @@ Bytes Edit(Bytes block, std::string_view what, std::string_view with) {
 }
 
 TEST(ParaBlock, BlocksThatBreakTheGrammarAreRefused) {
-  const Bytes good = BuildPara(FullSpec());
+  const Bytes good = BuildPara(FullFields());
   Bytes cutInGamma = good;
   cutInGamma.resize(Text("#ADFDPLXDFL2CRP SKEW#COLR008#FMTJPG #JPGd075#THRd100#GMMUG18#GMTMONOh100").size() + 100);
   Bytes trailing = good;
@@ -138,60 +138,60 @@ TEST(ParaBlock, BlocksThatBreakTheGrammarAreRefused) {
   }
 }
 
-ScanSettings Parsed(const ParaSpec& spec) {
-  ParaRequest request = krvsim::ParseParaBlock(BuildPara(spec));
+ScanSettings Parsed(const ParaFields& fields) {
+  ParaRequest request = krvsim::ParseParaBlock(BuildPara(fields));
   EXPECT_TRUE(std::holds_alternative<ScanSettings>(request));
   return std::get<ScanSettings>(request);
 }
 
 TEST(ScanLimits, WhatAModelCannotDoIsRefused) {
-  ParaSpec base;
+  ParaFields base;
   base.colour = "M008";
   base.raw = true;
   base.threshold = std::nullopt;
   struct Case {
     const char* what;
-    ParaSpec spec;
+    ParaFields fields;
     const char* model;
   };
   std::vector<Case> cases;
   auto add = [&](const char* what, auto change, const char* model = "KR-3400") {
-    ParaSpec spec = base;
-    change(spec);
-    cases.push_back({what, spec, model});
+    ParaFields fields = base;
+    change(fields);
+    cases.push_back({what, fields, model});
   };
-  add("1-bit JPEG", [](ParaSpec& s) { s.colour = "M001", s.raw = false; });
-  add("JPEG quality 0", [](ParaSpec& s) { s.raw = false, s.quality = 0; });
-  add("threshold 300", [](ParaSpec& s) { s.threshold = 300; });
-  add("gamma mode the model lacks", [](ParaSpec& s) { s.ug18 = true; });
-  add("colour matrix the model lacks", [](ParaSpec& s) { s.matrix = true; });
-  add("feeder above 600 dpi", [](ParaSpec& s) { s.dpi = 700; });
-  add("below 50 dpi", [](ParaSpec& s) { s.dpi = 40; });
-  add("window left of nothing", [](ParaSpec& s) { s.x = 850; });
-  add("window below the feeder's length", [](ParaSpec& s) { s.y = 1400; });
-  add("empty window", [](ParaSpec& s) { s.width = 0; });
+  add("1-bit JPEG", [](ParaFields& s) { s.colour = "M001", s.raw = false; });
+  add("JPEG quality 0", [](ParaFields& s) { s.raw = false, s.quality = 0; });
+  add("threshold 300", [](ParaFields& s) { s.threshold = 300; });
+  add("gamma mode the model lacks", [](ParaFields& s) { s.ug18 = true; });
+  add("colour matrix the model lacks", [](ParaFields& s) { s.matrix = true; });
+  add("feeder above 600 dpi", [](ParaFields& s) { s.dpi = 700; });
+  add("below 50 dpi", [](ParaFields& s) { s.dpi = 40; });
+  add("window left of nothing", [](ParaFields& s) { s.x = 850; });
+  add("window below the feeder's length", [](ParaFields& s) { s.y = 1400; });
+  add("empty window", [](ParaFields& s) { s.width = 0; });
   for (const Case& c : cases) {
-    ScanSettings scan = Parsed(c.spec);
+    ScanSettings scan = Parsed(c.fields);
     EXPECT_TRUE(krvsim::FitScanToModel(scan, *krvsim::FindModel(c.model))) << c.what;
   }
 }
 
 TEST(ScanLimits, WhatAModelCanDoRunsAndItsWindowIsClipped) {
-  ParaSpec spec;
-  spec.source = "#FB ";
-  spec.dpi = 1200;
-  spec.x = 10000;
-  spec.width = 800;
-  spec.y = 0;
-  spec.length = 20000;
-  ScanSettings flatbed = Parsed(spec);
+  ParaFields fields;
+  fields.source = "#FB ";
+  fields.dpi = 1200;
+  fields.x = 10000;
+  fields.width = 800;
+  fields.y = 0;
+  fields.length = 20000;
+  ScanSettings flatbed = Parsed(fields);
   EXPECT_FALSE(krvsim::FitScanToModel(flatbed, *krvsim::FindModel("KR-3400")));
   EXPECT_EQ(flatbed.window, (krvsim::Window{10000, 0, 200, 14040})) << "8.5 x 11.7 inches at 1200 dpi";
 
-  spec = ParaSpec{};
-  spec.ug18 = true;
-  spec.matrix = true;
-  ScanSettings extras = Parsed(spec);
+  fields = ParaFields{};
+  fields.ug18 = true;
+  fields.matrix = true;
+  ScanSettings extras = Parsed(fields);
   EXPECT_FALSE(krvsim::FitScanToModel(extras, *krvsim::FindModel("KR-4400")));
 }
 

@@ -36,12 +36,12 @@ struct Step {
 // A simplex raw bitonal scan of one small page: 800 x 40 pixels at 100 dpi,
 // 100 bytes a line and 4 pad bytes, 4160 bytes in one IMG reply.
 Bytes SmallScan() {
-  ParaSpec spec;
-  spec.source = "#ADF";
-  spec.page = 1;
-  spec.width = 800;
-  spec.length = 40;
-  return BuildPara(spec);
+  ParaFields fields;
+  fields.source = "#ADF";
+  fields.page = 1;
+  fields.width = 800;
+  fields.length = 40;
+  return BuildPara(fields);
 }
 
 std::vector<Step> Script() {

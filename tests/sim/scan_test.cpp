@@ -56,31 +56,31 @@ double WorstBlockDifference(const Raster& a, const Raster& b) {
   return worst;
 }
 
-ParaSpec Duplex(std::string colour, bool raw) {
-  ParaSpec spec;
-  spec.source = "#ADFDPLX";
-  spec.colour = colour;
-  spec.raw = raw;
-  spec.quality = 90;
-  spec.threshold = raw ? std::optional<uint32_t>(128) : std::nullopt;
+ParaFields Duplex(std::string colour, bool raw) {
+  ParaFields fields;
+  fields.source = "#ADFDPLX";
+  fields.colour = colour;
+  fields.raw = raw;
+  fields.quality = 90;
+  fields.threshold = raw ? std::optional<uint32_t>(128) : std::nullopt;
   if (colour == "C024") {
-    spec.gamma = {{"RED ", IdentityTable()}, {"GRN ", IdentityTable()}, {"BLU ", IdentityTable()}};
+    fields.gamma = {{"RED ", IdentityTable()}, {"GRN ", IdentityTable()}, {"BLU ", IdentityTable()}};
   } else {
-    spec.gamma = {{"MONO", IdentityTable()}};
+    fields.gamma = {{"MONO", IdentityTable()}};
   }
-  spec.page = 2;
-  spec.dpi = 100;
-  spec.width = 850;
-  spec.length = 1100;
-  return spec;
+  fields.page = 2;
+  fields.dpi = 100;
+  fields.width = 850;
+  fields.length = 1100;
+  return fields;
 }
 
 using SidesBySheet = std::map<std::pair<uint32_t, Side>, ScannedSide>;
 
 // PARA, STAT, TRDT, three duplex pages, the batch end, FIN.
-SidesBySheet ScanThreeDuplexSheets(Harness& h, const ParaSpec& spec) {
+SidesBySheet ScanThreeDuplexSheets(Harness& h, const ParaFields& fields) {
   ScriptedDriver& d = h.driver;
-  EXPECT_EQ(d.Exchange('X', "PARA", BuildPara(spec)).header, ReplyBytes("PARA", 0));
+  EXPECT_EQ(d.Exchange('X', "PARA", BuildPara(fields)).header, ReplyBytes("PARA", 0));
   EXPECT_EQ(d.Exchange('X', "STAT").header, ReplyBytes("STAT", 0));
   EXPECT_EQ(d.Exchange('X', "TRDT").header, ReplyBytes("TRDT", 0));
   SidesBySheet sides;
@@ -149,14 +149,14 @@ TEST_P(DuplexScan, ThreeSheetsOfJpegColourArriveAsRendered) {
 INSTANTIATE_TEST_SUITE_P(Via, DuplexScan, SIMTEST_ALL_TRANSPORTS);
 
 // A small page: 800 x 40 pixels at 100 dpi.
-ParaSpec Small(std::string source, std::string colour) {
-  ParaSpec spec;
-  spec.source = source;
-  spec.colour = colour;
-  spec.threshold = colour == "M001" ? std::optional<uint32_t>(128) : std::nullopt;
-  spec.width = 800;
-  spec.length = 40;
-  return spec;
+ParaFields Small(std::string source, std::string colour) {
+  ParaFields fields;
+  fields.source = source;
+  fields.colour = colour;
+  fields.threshold = colour == "M001" ? std::optional<uint32_t>(128) : std::nullopt;
+  fields.width = 800;
+  fields.length = 40;
+  return fields;
 }
 
 Harness Direct(uint32_t chunk, std::vector<std::string> faults = {}, uint32_t sheets = 3) {
@@ -167,8 +167,8 @@ Harness Direct(uint32_t chunk, std::vector<std::string> faults = {}, uint32_t sh
   return Harness(Via::kDirect, setup);
 }
 
-void BeginScan(Harness& h, const ParaSpec& spec) {
-  ASSERT_EQ(h.driver.Exchange('X', "PARA", BuildPara(spec)).header, ReplyBytes("PARA", 0));
+void BeginScan(Harness& h, const ParaFields& fields) {
+  ASSERT_EQ(h.driver.Exchange('X', "PARA", BuildPara(fields)).header, ReplyBytes("PARA", 0));
   ASSERT_EQ(h.driver.Exchange('X', "TRDT").header, ReplyBytes("TRDT", 0));
 }
 

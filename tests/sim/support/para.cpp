@@ -10,7 +10,7 @@ std::array<uint8_t, 256> IdentityTable() {
   return table;
 }
 
-krvsim::Bytes BuildPara(const ParaSpec& s) {
+krvsim::Bytes BuildPara(const ParaFields& s) {
   char value[40];
   std::string text = s.source + s.options + "#COL" + s.colour;
   if (s.raw) {

@@ -12,7 +12,7 @@
 
 namespace simtest {
 
-struct ParaSpec {
+struct ParaFields {
   std::string source = "#ADFDPLX";
   std::string options;  // "DFL1", "CRP ", "SKEW" in that order, as the block carries them
   std::string colour = "M001";
@@ -27,7 +27,7 @@ struct ParaSpec {
   uint32_t x = 0, y = 0, width = 850, length = 1100;
 };
 
-krvsim::Bytes BuildPara(const ParaSpec& spec);
+krvsim::Bytes BuildPara(const ParaFields& fields);
 
 std::array<uint8_t, 256> IdentityTable();
 

@@ -58,8 +58,6 @@ void LinkTransport::SendRaw(const Bytes& bytes) { krvsim::WriteAll(fd_.Get(), by
 
 void LinkTransport::ShutdownWrite() { shutdown(fd_.Get(), SHUT_WR); }
 
-void LinkTransport::CloseSession() { SendRaw({0x49, 0x53, 0x21, 0x01, 0x00, 0x0C, 0, 0, 0, 0, 0, 0}); }
-
 std::optional<LinkMessage> LinkTransport::Receive() {
   LinkMessage message;
   message.header.resize(12);

@@ -67,7 +67,6 @@ class LinkTransport : public Transport {
   void SendRaw(const Bytes& bytes);
   // Ends the sending direction, so that the scanner sees the end of the stream.
   void ShutdownWrite();
-  void CloseSession();
   // The ready message; call once, right after connecting.
   std::optional<LinkMessage> ReadyMessage() { return Receive(); }
 
