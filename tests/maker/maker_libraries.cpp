@@ -1,0 +1,50 @@
+#include "maker_libraries.h"
+
+#include <dlfcn.h>
+
+#include <filesystem>
+
+#include "win32/path.h"
+
+namespace zeftest {
+
+namespace {
+
+std::string BuiltLibrary(const char* file) {
+  return std::string(file) == maker::kKotrunFile ? ZEF_KOTRUN_BUILT : ZEF_KOBLA_BUILT;
+}
+
+}  // namespace
+
+std::string MakerLibraryPath(const char* file) { return zefwin::WindowsFolder() + maker::kMakerFolder + file; }
+
+void InstallMakerLibrary(const char* file) {
+  const std::filesystem::path target = zefwin::MapPath(MakerLibraryPath(file).c_str());
+  std::filesystem::create_directories(target.parent_path());
+  std::filesystem::copy_file(BuiltLibrary(file), target, std::filesystem::copy_options::overwrite_existing);
+}
+
+LoadedLibrary::LoadedLibrary(const std::string& windowsPath)
+    : handle_(dlopen(zefwin::MapPath(windowsPath.c_str()).c_str(), RTLD_NOW | RTLD_LOCAL)) {}
+
+LoadedLibrary::~LoadedLibrary() {
+  if (handle_) dlclose(handle_);
+}
+
+void* LoadedLibrary::Entry(const char* name) const { return handle_ ? dlsym(handle_, name) : nullptr; }
+
+void MakerTest::SetUp() {
+  InstallMakerLibrary(maker::kKotrunFile);
+  InstallMakerLibrary(maker::kKoblaFile);
+  kotrun_ = std::make_unique<LoadedLibrary>(MakerLibraryPath(maker::kKotrunFile));
+  kobla_ = std::make_unique<LoadedLibrary>(MakerLibraryPath(maker::kKoblaFile));
+  ASSERT_TRUE(kotrun_->Loaded() && kobla_->Loaded()) << dlerror();
+  init_ = kotrun_->EntryAs<maker::InitDDEBinFn>(maker::kInitDDEBinName);
+  close_ = kotrun_->EntryAs<maker::CloseDDEBinFn>(maker::kCloseDDEBinName);
+  new_ = kobla_->EntryAs<maker::DDEBinNewFn>(maker::kDDEBinNewName);
+  do_ = kobla_->EntryAs<maker::DDEBinDoFn>(maker::kDDEBinDoName);
+  delete_ = kobla_->EntryAs<maker::DDEBinDeleteFn>(maker::kDDEBinDeleteName);
+  ASSERT_TRUE(init_ && close_ && new_ && do_ && delete_) << "a maker library entry is missing";
+}
+
+}  // namespace zeftest
