@@ -97,7 +97,8 @@ class KotrunProcessor {
 // it at *processor (left alone on failure).
 using InitDDEBinFn = int32_t (*)(const GeometryRecord* geometry, const ScanRecord* scan,
                                  KotrunProcessor** processor);
-// Ends a processor; kKotrunInternal for one that is not open.
+// Ends a processor; kKotrunInternal for one that is not open (null, never
+// opened, or closed already).
 using CloseDDEBinFn = int32_t (*)(KotrunProcessor* processor);
 
 // ----------------------------------------------------------------- Kobla
