@@ -1,5 +1,7 @@
 #include "win32/error.h"
 
+#include <cerrno>
+
 #include <cstring>
 
 #include "win32/memory.h"
@@ -114,4 +116,44 @@ DWORD WINAPI FormatMessageA(DWORD flags, LPCVOID, DWORD messageId, DWORD languag
   }
   std::memcpy(out, text, length + 1);
   return length;
+}
+
+DWORD zefwin::WindowsErrorOfErrno(int error, DWORD otherwise) {
+  switch (error) {
+    case ENOENT:
+      return ERROR_FILE_NOT_FOUND;
+    case ENOTDIR:
+      return ERROR_PATH_NOT_FOUND;
+    case EEXIST:
+      return ERROR_FILE_EXISTS;
+    case EACCES:
+    case EPERM:
+    case EISDIR:
+    case EROFS:
+      return ERROR_ACCESS_DENIED;
+    case ENOTEMPTY:
+      return ERROR_DIR_NOT_EMPTY;
+    case ENOSPC:
+    case EDQUOT:
+      return ERROR_DISK_FULL;
+    case EMFILE:
+    case ENFILE:
+      return ERROR_TOO_MANY_OPEN_FILES;
+    case ENAMETOOLONG:
+      return ERROR_FILENAME_EXCED_RANGE;
+    case EXDEV:
+      return ERROR_NOT_SAME_DEVICE;
+    case ENOMEM:
+      return ERROR_NOT_ENOUGH_MEMORY;
+    case EBADF:
+      return ERROR_INVALID_HANDLE;
+    case ENOEXEC:
+      return ERROR_BAD_EXE_FORMAT;
+    case ETXTBSY:
+      return ERROR_SHARING_VIOLATION;
+    case E2BIG:
+      return ERROR_INVALID_PARAMETER;
+    default:
+      return otherwise;
+  }
 }

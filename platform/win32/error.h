@@ -59,6 +59,7 @@
 #define ERROR_RESOURCE_TYPE_NOT_FOUND 1813L
 #define ERROR_RESOURCE_NAME_NOT_FOUND 1814L
 #define ERROR_RESOURCE_LANG_NOT_FOUND 1815L
+#define ERROR_DLL_INIT_FAILED 1114L
 #define ERROR_NO_ASSOCIATION 1155L
 #define ERROR_CANCELLED 1223L
 #define ERROR_FILE_INVALID 1006L
@@ -69,12 +70,6 @@
 
 ZEFWIN_API DWORD WINAPI GetLastError(void);
 ZEFWIN_API void WINAPI SetLastError(DWORD error);
-
-#define LANG_NEUTRAL 0x00
-#define LANG_ENGLISH 0x09
-#define SUBLANG_DEFAULT 0x01
-#define SUBLANG_ENGLISH_US 0x01
-#define MAKELANGID(primary, sub) ((((WORD)(sub)) << 10) | (WORD)(primary))
 
 #define FORMAT_MESSAGE_ALLOCATE_BUFFER 0x00000100ul
 #define FORMAT_MESSAGE_IGNORE_INSERTS 0x00000200ul
@@ -96,3 +91,10 @@ ZEFWIN_API void WINAPI SetLastError(DWORD error);
 // and ERROR_INVALID_PARAMETER for another source or a line width.
 ZEFWIN_API DWORD WINAPI FormatMessageA(DWORD flags, LPCVOID source, DWORD messageId, DWORD languageId, LPSTR buffer,
                                        DWORD size, va_list* arguments);
+
+namespace zefwin {
+// The Windows code of a host errno value; `otherwise` for faults that have no
+// closer name. ENOENT answers ERROR_FILE_NOT_FOUND: callers that know a
+// folder on the way is missing say ERROR_PATH_NOT_FOUND themselves.
+ZEFWIN_EXPORT DWORD WindowsErrorOfErrno(int error, DWORD otherwise);
+}  // namespace zefwin

@@ -79,37 +79,7 @@ DWORD MissingError(const std::string& hostPath) {
 }
 
 DWORD ErrorOfErrno(int error, const std::string& hostPath) {
-  switch (error) {
-    case ENOENT:
-      return MissingError(hostPath);
-    case ENOTDIR:
-      return ERROR_PATH_NOT_FOUND;
-    case EEXIST:
-      return ERROR_FILE_EXISTS;
-    case EACCES:
-    case EPERM:
-    case EISDIR:
-    case EROFS:
-      return ERROR_ACCESS_DENIED;
-    case ENOTEMPTY:
-      return ERROR_DIR_NOT_EMPTY;
-    case ENOSPC:
-    case EDQUOT:
-      return ERROR_DISK_FULL;
-    case EMFILE:
-    case ENFILE:
-      return ERROR_TOO_MANY_OPEN_FILES;
-    case ENAMETOOLONG:
-      return ERROR_FILENAME_EXCED_RANGE;
-    case EXDEV:
-      return ERROR_NOT_SAME_DEVICE;
-    case ENOMEM:
-      return ERROR_NOT_ENOUGH_MEMORY;
-    case EBADF:
-      return ERROR_INVALID_HANDLE;
-    default:
-      return ERROR_GEN_FAILURE;
-  }
+  return error == ENOENT ? MissingError(hostPath) : WindowsErrorOfErrno(error, ERROR_GEN_FAILURE);
 }
 
 // The host path of a caller's Windows path; false (with the last error set)

@@ -240,18 +240,8 @@ DWORD ErrorOfSpawn(int error) {
     case ENAMETOOLONG:
     case ELOOP:
       return ERROR_FILE_NOT_FOUND;
-    case EACCES:
-    case EPERM:
-    case EISDIR:
-      return ERROR_ACCESS_DENIED;
-    case ENOEXEC:
-      return ERROR_BAD_EXE_FORMAT;
-    case ETXTBSY:
-      return ERROR_SHARING_VIOLATION;
-    case E2BIG:
-      return ERROR_INVALID_PARAMETER;
     default:  // out of memory, processes or descriptors
-      return ERROR_NOT_ENOUGH_MEMORY;
+      return zefwin::WindowsErrorOfErrno(error, ERROR_NOT_ENOUGH_MEMORY);
   }
 }
 

@@ -29,8 +29,8 @@ TEST(MakerExportsTest, EachLibraryExportsItsOwnEntriesByPlainName) {
     zeftest::InstallMakerLibrary(c.file);
     const zeftest::LoadedLibrary library(zeftest::MakerLibraryPath(c.file));
     ASSERT_TRUE(library.Loaded());
-    for (const char* name : c.own) EXPECT_NE(library.Entry(name), nullptr) << name;
-    for (const char* name : c.foreign) EXPECT_EQ(library.Entry(name), nullptr) << name;
+    for (const char* name : c.own) EXPECT_NE(library.Entry<FARPROC>(name), nullptr) << name;
+    for (const char* name : c.foreign) EXPECT_EQ(library.Entry<FARPROC>(name), nullptr) << name;
   }
 }
 

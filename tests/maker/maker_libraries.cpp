@@ -1,7 +1,5 @@
 #include "maker_libraries.h"
 
-#include <dlfcn.h>
-
 #include <filesystem>
 
 #include "win32/path.h"
@@ -24,26 +22,17 @@ void InstallMakerLibrary(const char* file) {
   std::filesystem::copy_file(BuiltLibrary(file), target, std::filesystem::copy_options::overwrite_existing);
 }
 
-LoadedLibrary::LoadedLibrary(const std::string& windowsPath)
-    : handle_(dlopen(zefwin::MapPath(windowsPath.c_str()).c_str(), RTLD_NOW | RTLD_LOCAL)) {}
-
-LoadedLibrary::~LoadedLibrary() {
-  if (handle_) dlclose(handle_);
-}
-
-void* LoadedLibrary::Entry(const char* name) const { return handle_ ? dlsym(handle_, name) : nullptr; }
-
 void MakerTest::SetUp() {
   InstallMakerLibrary(maker::kKotrunFile);
   InstallMakerLibrary(maker::kKoblaFile);
   kotrun_ = std::make_unique<LoadedLibrary>(MakerLibraryPath(maker::kKotrunFile));
   kobla_ = std::make_unique<LoadedLibrary>(MakerLibraryPath(maker::kKoblaFile));
-  ASSERT_TRUE(kotrun_->Loaded() && kobla_->Loaded()) << dlerror();
-  init_ = kotrun_->EntryAs<maker::InitDDEBinFn>(maker::kInitDDEBinName);
-  close_ = kotrun_->EntryAs<maker::CloseDDEBinFn>(maker::kCloseDDEBinName);
-  new_ = kobla_->EntryAs<maker::DDEBinNewFn>(maker::kDDEBinNewName);
-  do_ = kobla_->EntryAs<maker::DDEBinDoFn>(maker::kDDEBinDoName);
-  delete_ = kobla_->EntryAs<maker::DDEBinDeleteFn>(maker::kDDEBinDeleteName);
+  ASSERT_TRUE(kotrun_->Loaded() && kobla_->Loaded()) << "last error " << GetLastError();
+  init_ = kotrun_->Entry<maker::InitDDEBinFn>(maker::kInitDDEBinName);
+  close_ = kotrun_->Entry<maker::CloseDDEBinFn>(maker::kCloseDDEBinName);
+  new_ = kobla_->Entry<maker::DDEBinNewFn>(maker::kDDEBinNewName);
+  do_ = kobla_->Entry<maker::DDEBinDoFn>(maker::kDDEBinDoName);
+  delete_ = kobla_->Entry<maker::DDEBinDeleteFn>(maker::kDDEBinDeleteName);
   ASSERT_TRUE(init_ && close_ && new_ && do_ && delete_) << "a maker library entry is missing";
 }
 

@@ -1,9 +1,6 @@
 // The maker's libraries for a test: installed into the test root's maker
-// folder under the Windows folder, and loaded from there by full path, as the
-// driver loads them.
-//
-// The loading goes through dlopen on the mapped path until the stand-in's
-// LoadLibraryA is there to do it.
+// folder under the Windows folder, and loaded from there by full path with
+// LoadLibraryA, as the driver loads them.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -13,6 +10,7 @@
 
 #include "maker_libs.h"
 #include "support/temp_root.h"
+#include "win32/module.h"
 
 namespace zeftest {
 
@@ -23,24 +21,25 @@ std::string MakerLibraryPath(const char* file);
 // into the maker's folder of the current root, making the folder.
 void InstallMakerLibrary(const char* file);
 
-// A library loaded by its full Windows path; unloaded at the end.
+// A library loaded by its full Windows path; freed at the end.
 class LoadedLibrary {
  public:
-  explicit LoadedLibrary(const std::string& windowsPath);
-  ~LoadedLibrary();
+  explicit LoadedLibrary(const std::string& windowsPath) : module_(LoadLibraryA(windowsPath.c_str())) {}
+  ~LoadedLibrary() {
+    if (module_) FreeLibrary(module_);
+  }
   LoadedLibrary(const LoadedLibrary&) = delete;
   LoadedLibrary& operator=(const LoadedLibrary&) = delete;
 
-  bool Loaded() const { return handle_ != nullptr; }
+  bool Loaded() const { return module_ != nullptr; }
   // The entry of that plain name, null when the library lacks it.
-  void* Entry(const char* name) const;
   template <class Fn>
-  Fn EntryAs(const char* name) const {
-    return reinterpret_cast<Fn>(Entry(name));
+  Fn Entry(const char* name) const {
+    return module_ ? zefwin::ProcAs<Fn>(GetProcAddress(module_, name)) : nullptr;
   }
 
  private:
-  void* handle_;
+  HMODULE module_;
 };
 
 // A test with both libraries installed in its own root and loaded from
