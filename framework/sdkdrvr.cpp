@@ -2,8 +2,11 @@
 #include "framework/sdkdrvr.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstring>
 #include <iterator>
+
+#include "kit/lk1.h"
 
 namespace {
 
@@ -35,9 +38,14 @@ bool KeepsValueAtStart(SDKTagBaseC& tag) {
          number == kNoDefaultTag || strcmp(tag.GetName(), kRescanTag) == 0;
 }
 
+std::string UpperCase(std::string text) {
+  for (char& c : text) c = static_cast<char>(toupper(static_cast<unsigned char>(c)));
+  return text;
+}
+
 }  // namespace
 
-SDKDriverBaseC::SDKDriverBaseC() = default;
+SDKDriverBaseC::SDKDriverBaseC() : moduleName_(UpperCase(GetModuleBaseName())) {}
 
 SDKDriverBaseC::~SDKDriverBaseC() = default;
 
@@ -58,6 +66,8 @@ void SDKDriverBaseC::NumberAllTags() {
 }
 
 void SDKDriverBaseC::OnNewDriver() {
+  const SDKResourceGuardC resources(this);
+  LkLoadLocalisation((moduleName_ + ".loc").c_str());
   for (SDKTagEntry& entry : tags_) {
     if (!IsConfigurationTag(*entry.tag)) continue;
     entry.tag->Init();
@@ -78,4 +88,19 @@ void SDKDriverBaseC::OnStartDriver() {
   for (const SDKTagEntry& entry : tags_)
     if (!KeepsValueAtStart(*entry.tag)) entry.tag->SetDefault();
   started_ = true;
+}
+
+void SDKDriverBaseC::OnEndDriver() {
+  if (callback_) {
+    callback_(SDK_CALLBACK_DROPPED, 0, callbackContext_);
+    callback_ = nullptr;
+  }
+}
+
+void SDKDriverBaseC::SetHostCallback(SDKHostCallback callback, void* context) {
+  const SDKHostCallback old = callback_;
+  if (old && old != callback) old(SDK_CALLBACK_DROPPED, 0, callbackContext_);
+  callback_ = callback;
+  callbackContext_ = context;
+  if (callback && callback != old && callback(SDK_CALLBACK_INSTALLED, 0, context) < 0) callback_ = nullptr;
 }

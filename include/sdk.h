@@ -156,3 +156,18 @@ extern "C" ZEFWIN_EXPORT long ZefMain(SDKInstanceBlock* block, long code, long p
 
 // The kit's version text.
 const char* SDKGetVersionText();
+
+// The most an error text for the host (ZEF_DRV_GET_STRING) fills of the
+// host's buffer, terminator included.
+constexpr size_t SDK_ERROR_STRING_SIZE = 256;
+
+// Room for the longest error text SDKFormatErrorText writes.
+constexpr size_t SDK_ERROR_TEXT_SIZE = 400;
+
+// The text of a negative code or status into `out` ("%s [%s] (%d)" with the
+// name of a foreign module, or "%s (%d)"); answers the 16-bit code, 0 for a
+// code >= 0. While another text is being built nothing is written.
+short SDKFormatErrorText(SDKDriverBaseC* driver, long code, char* out, bool plain);
+// Shows the text of a negative code in a box captioned "Scanner Error",
+// owned by the driver's dialog window; answers the 16-bit code.
+short SDKErrorMessageBox(SDKDriverBaseC* driver, long code);
