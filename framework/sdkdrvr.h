@@ -68,7 +68,6 @@ class SDKDriverBaseC {
   void SetChainRecord(const SDKChainRecord* record);
   // Message 0x112: the current level's record.
   void GetChainRecord(SDKChainRecord* record) const;
-  long GetLevel() const { return level_; }
   // Sends a message through the current level's record: 0 when the record
   // has no context or no route.
   long SendToNext(long code, long p1, void* p2);
@@ -161,7 +160,6 @@ class SDKDriverBaseC {
   // The host callback of message 0x126: the old one is told it is dropped,
   // the new one that it is installed; a negative answer drops it again.
   void SetHostCallback(SDKHostCallback callback, void* context);
-  SDKHostCallback GetHostCallback() const { return callback_; }
   // The upper-case module base name: the name of the module's resources,
   // localisation and settings section.
   const std::string& GetModuleName() const { return moduleName_; }
@@ -210,8 +208,8 @@ class SDKDriverBaseC {
   long OnNewDriverMessage(const SDKHostMessage& m);
   long OnStartDriverMessage(const SDKHostMessage& m);
   long OnEndDriverMessage(const SDKHostMessage& m);
-  // Runs a dialog with "UseOldAffects" held at 0, as the old area rules
-  // must not apply while the user edits.
+  // Runs a dialog with the setting "UseOldAffects" held at 0 and put back
+  // afterwards, also when the dialog fails.
   template <class Run>
   long InDialogFrame(Run run);
   // Writes the tag, and for the first front window also the first back
