@@ -11,8 +11,8 @@
 #include "framework/sdkkit.h"
 #include "include/sdk.h"
 #include "kit/lk1.h"
-#include "ui/sdkmsgbox.h"
 #include "win32/memory.h"
+#include "winui/msgbox.h"
 
 namespace {
 
@@ -23,7 +23,7 @@ constexpr long kErrorTextSize = 132;
 constexpr long kModuleNameSize = 256;
 constexpr size_t kFormattedErrorSize = SDK_ERROR_TEXT_SIZE;
 constexpr uint32_t kModuleNameRequest = 0xFF800000;
-constexpr UINT kErrorBoxStyle = 0x40;  // information icon, OK button
+constexpr UINT kErrorBoxStyle = MB_ICONINFORMATION | MB_OK;
 
 // Set while an error text is being built: a second request meanwhile, from
 // this or another thread, gets its code without a text.
@@ -144,7 +144,7 @@ short SDKErrorMessageBox(SDKDriverBaseC* driver, long code) {
   char text[kFormattedErrorSize] = "";
   const short code16 = SDKFormatErrorText(driver, code, text, false);
   const std::string caption = SDKTranslate("Scanner Error");
-  SDKShowMessageBox(driver ? driver->GetDialogWindow() : nullptr, text, caption.c_str(), kErrorBoxStyle);
+  MessageBoxA(driver ? driver->GetDialogWindow() : nullptr, text, caption.c_str(), kErrorBoxStyle);
   return code16;
 }
 

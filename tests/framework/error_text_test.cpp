@@ -8,6 +8,7 @@
 
 #include "kit/lk1.h"
 #include "test_host.h"
+#include "winui/msgbox.h"
 
 namespace {
 
@@ -125,10 +126,18 @@ TEST_F(ErrorTextTest, TheFormattedTextNamesTheModuleOfAStatus) {
 }
 
 TEST_F(ErrorTextTest, TheErrorBoxShowsTheTextUnderItsCaption) {
-  testing::internal::CaptureStderr();
+  zefwin::TakeMessageBoxCalls();
   EXPECT_EQ(SDKErrorMessageBox(nullptr, 5), 0);
+  EXPECT_TRUE(zefwin::TakeMessageBoxCalls().empty());
   EXPECT_EQ(SDKErrorMessageBox(nullptr, -4500), -4500);
-  EXPECT_EQ(testing::internal::GetCapturedStderr(), "Scanner Error: " + KitText(-4500) + " (-4500)\n");
+  EXPECT_EQ(SDKErrorMessageBox(device_, Status(-4502, kId)), -4502);
+  const std::vector<zefwin::MessageBoxCall> calls = zefwin::TakeMessageBoxCalls();
+  ASSERT_EQ(calls.size(), 2u);
+  EXPECT_EQ(calls[0].text, KitText(-4500) + " (-4500)");
+  EXPECT_EQ(calls[0].caption, "Scanner Error");
+  EXPECT_EQ(calls[0].type, MB_ICONINFORMATION | MB_OK);
+  EXPECT_EQ(calls[0].owner, nullptr);
+  EXPECT_NE(calls[1].text.find("(-4502)"), std::string::npos);
 }
 
 }  // namespace
