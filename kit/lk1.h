@@ -32,13 +32,22 @@ LK1_API long LkDefaultMessage(void* block, long code, long p1, void* p2);  // 23
 // name of a module; 0 when there is none.
 LK1_API long LkMessageText(long zero, void* block, long code, char* buffer, long size);  // 28
 
-// Localisation.
+// Localisation. The translation of a text is its pair: 264 answers a handle
+// (null when there is none) and sets *length to the byte count to copy, the
+// terminator included, in both cases; 267 copies that many bytes of the
+// translation. Without a handle the caller copies the text itself.
 LK1_API long LkUiLanguage(void);                                   // 261
 LK1_API void LkLoadLocalisation(const char* fileName);             // 262
 LK1_API void* LkLookupTranslation(const char* text, long* length);  // 264
 LK1_API char* LkCopyTranslation(char* destination, void* translation, long length);  // 267
 LK1_API void LkTranslateDialog(HWND dialog);                        // 268
 LK1_API void LkSelectResourceModule(const char* moduleBaseName);    // 276
+// Translates the texts and the font of a dialog template (classic or
+// extended) into a new template: writes it to destination when it fits in
+// capacity and answers its size, or a negative code (-4501 for a template
+// that cannot be read). No ordinal: dialog code that builds a window from a
+// template calls it by name.
+LK1_API long LkTranslateDialogTemplate(const void* source, long size, void* destination, long capacity);
 
 // Memory and files.
 LK1_API void* LkAllocBlock(long size, long flag);   // 1
@@ -76,6 +85,16 @@ LK1_API long LkWriteImageBytes(void* image, const void* bytes, long count);  // 
 LK1_API long LkCreateView(void** view, long kind);                         // 320
 LK1_API void LkReleaseView(void* view);                                    // 321
 LK1_API long LkSetViewKey(void* view, long key, long zero, long flag, long value);  // 322
+// Draws an image through a view into a device context (dc) within the
+// destination rectangle, clipped to clip (both RECT: left, top, right,
+// bottom); 0 when drawn.
+LK1_API long LkDrawImage(HWND window, void* dc, void* image, void* view, long flags, const void* destination,
+                         const void* clip, long zero1, long zero2, long mode, long zero3, long zero4);  // 342
+
+// A control of the stand-in (no ordinal): the name of a module id, which the
+// message-table text answers for 0xFF800000 | id; a null name forgets it.
+// The host names the ids it gives the modules of its chain; a test its own.
+LK1_API void LkSetModuleName(long id, const char* name);
 
 // The ordinal table: every ordinal the module imports and its function.
 struct LkOrdinal {

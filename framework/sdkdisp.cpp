@@ -1,0 +1,293 @@
+// The host message dispatcher: the host's state word, the decode table of
+// the messages this module handles, the forwarding of every other code, and
+// the conversion of raised errors into the host's status. Runs on the
+// calling host thread, one message at a time.
+#include <algorithm>
+#include <cstring>
+#include <iterator>
+#include <new>
+
+#include "framework/sdkdrvr.h"
+#include "framework/sdkkit.h"
+#include "win32/clock.h"
+
+namespace {
+
+// The messages a refusing host still lets through.
+constexpr uint16_t kExemptFromRefusal[] = {
+    ZEF_DRV_EDRIVER,     ZEF_DRV_GET_STRING,  SDK_MSG_GET_INSTANCE, ZEF_DRV_EXTRADRIVER,
+    ZEF_DRV_EXTRASTACK, ZEF_DRV_EXTRAPAGE, ZEF_DRV_EXTRAZONE,
+};
+
+// The setting that the dialogs hold at 0 while they run.
+constexpr uint16_t kUseOldAffectsTag = 0x14FE;
+
+// Writes a result where the host's p2 points; a host that gives no place
+// for it is refused.
+template <class T>
+void Store(const SDKHostMessage& m, const T& value) {
+  if (!m.p2) SDKThrow(SDK_ERR_NOT_SUPPORTED);
+  memcpy(m.p2, &value, sizeof value);
+}
+
+}  // namespace
+
+struct SDKDriverBaseC::Route {
+  uint16_t code;
+  long (SDKDriverBaseC::*handle)(const SDKHostMessage&);
+};
+
+// Every code not listed here is passed on to the next module.
+const SDKDriverBaseC::Route SDKDriverBaseC::kRoutes[] = {
+    {ZEF_DRV_SETNEXT, &SDKDriverBaseC::OnSetNext},
+    {SDK_MSG_GET_NEXT, &SDKDriverBaseC::OnGetNext},
+    {ZEF_DRV_SET_DIALOG, &SDKDriverBaseC::OnSettingsDialog},
+    {0x121, &SDKDriverBaseC::OnAboutDialog},
+    {ZEF_DRV_CONFIGURE, &SDKDriverBaseC::OnConfigure},
+    {ZEF_DRV_SET_MORE, &SDKDriverBaseC::OnMoreDialog},
+    {0x124, &SDKDriverBaseC::OnAreaDialog},
+    {0x125, &SDKDriverBaseC::OnExtendedDialog},
+    {SDK_MSG_SET_CALLBACK, &SDKDriverBaseC::OnSetCallback},
+    {0x129, &SDKDriverBaseC::OnWiaDialog},
+    {ZEF_DRV_SET_ERROR, &SDKDriverBaseC::OnSetError},
+    {ZEF_DRV_GET_STRING, &SDKDriverBaseC::OnGetString},
+    {ZEF_TAG_GET_LONG, &SDKDriverBaseC::OnTagGetLong},
+    {ZEF_TAG_GET_RATIONAL, &SDKDriverBaseC::OnTagGetRational},
+    {ZEF_TAG_GET_LENGTH, &SDKDriverBaseC::OnTagGetLength},
+    {ZEF_TAG_SET_LONG, &SDKDriverBaseC::OnTagSetLong},
+    {ZEF_TAG_SET_RATIONAL, &SDKDriverBaseC::OnTagSetRational},
+    {ZEF_TAG_SET_LENGTH, &SDKDriverBaseC::OnTagSetLength},
+    {ZEF_TAG_GET_LONG_DEF, &SDKDriverBaseC::OnTagGetLongDef},
+    {ZEF_TAG_GET_RATIONAL_DEF, &SDKDriverBaseC::OnTagGetRationalDef},
+    {ZEF_TAG_SET_DEFAULT, &SDKDriverBaseC::OnTagSetDefault},
+    {ZEF_TAG_GET_TYPE, &SDKDriverBaseC::OnTagGetType},
+    {ZEF_TAG_SAVE_VALUE, &SDKDriverBaseC::OnTagSaveValue},
+    {ZEF_TAG_FLUSH_VALUE, &SDKDriverBaseC::OnTagFlushValue},
+    {ZEF_TAG_RESTORE_VALUE, &SDKDriverBaseC::OnTagRestoreValue},
+    {ZEF_DRV_NDRIVER, &SDKDriverBaseC::OnNewDriverMessage},
+    {ZEF_DRV_SDRIVER, &SDKDriverBaseC::OnStartDriverMessage},
+    {ZEF_DRV_SSTACK, &SDKDriverBaseC::OnNothing},
+    {ZEF_DRV_SZONE, &SDKDriverBaseC::OnNothing},
+    {ZEF_DRV_EDRIVER, &SDKDriverBaseC::OnEndDriverMessage},
+};
+
+long SDKDriverBaseC::Dispatch(SDKInstanceBlock* block, long code, long p1, void* p2) {
+  messageTime_ = GetTickCount();
+  const SDKHostMessage m{block, code, p1, p2};
+  try {
+    if (block) {
+      if (m.Code() == ZEF_DRV_SDRIVER && block->hostState == SDK_HOST_STATE_CLEAR_AHEAD)
+        SDKKitDefaultMessage(block, ZEF_DRV_SCANAHEADCLEAR, 0, nullptr);
+      if (block->hostState == SDK_HOST_STATE_REFUSING && !IsExemptFromRefusal(m.Code()))
+        SDKThrow(SDK_ERR_HOST_REFUSED);
+    }
+    return Decode(m);
+  } catch (const SDKErrorC& e) {
+    return ErrorStatus(e.code);
+  } catch (const std::bad_alloc&) {
+    return ErrorStatus(SDK_ERR_OUT_OF_MEMORY);
+  } catch (...) {
+    // No other exception crosses into the host: it is reported as a
+    // request the module could not carry out.
+    return ErrorStatus(SDK_ERR_OUT_OF_ORDER);
+  }
+}
+
+long SDKDriverBaseC::ErrorStatus(long code) const {
+  const uint32_t e = static_cast<uint32_t>(code);
+  if ((e >> 16) != 0xFFFF) return code;
+  return static_cast<long>((e << 16) | moduleId_);
+}
+
+bool SDKDriverBaseC::IsExemptFromRefusal(uint16_t code) {
+  return std::find(std::begin(kExemptFromRefusal), std::end(kExemptFromRefusal), code) !=
+         std::end(kExemptFromRefusal);
+}
+
+long SDKDriverBaseC::Decode(const SDKHostMessage& m) {
+  const uint16_t code = m.Code();
+  const Route* route =
+      std::find_if(std::begin(kRoutes), std::end(kRoutes), [code](const Route& r) { return r.code == code; });
+  if (route == std::end(kRoutes)) return PassOn(m);
+  return (this->*route->handle)(m);
+}
+
+long SDKDriverBaseC::PassOn(const SDKHostMessage& m) {
+  return SendToNext(static_cast<long>(static_cast<uint32_t>(m.code) & ZEF_PASS_ON_MASK), m.p1, m.p2);
+}
+
+long SDKDriverBaseC::PassOnUnlessOwn(const SDKHostMessage& m) {
+  if (m.Lo() >= ZEF_OWN_TAG_FIRST && m.Lo() <= ZEF_OWN_TAG_LAST) return 0;
+  return PassOn(m);
+}
+
+// ---- Driver and dialog messages ----
+
+long SDKDriverBaseC::OnSetNext(const SDKHostMessage& m) {
+  SetChainRecord(reinterpret_cast<const SDKChainRecord*>(m.p1));
+  return 0;
+}
+
+long SDKDriverBaseC::OnGetNext(const SDKHostMessage& m) {
+  if (!m.p2) SDKThrow(SDK_ERR_NOT_SUPPORTED);
+  GetChainRecord(static_cast<SDKChainRecord*>(m.p2));
+  return 0;
+}
+
+template <class Run>
+long SDKDriverBaseC::InDialogFrame(Run run) {
+  SaveValue(kUseOldAffectsTag);
+  long result;
+  try {
+    GetTag(kUseOldAffectsTag)->SetLong(0, 0);
+    result = run();
+  } catch (...) {
+    // The setting comes back even when the dialog fails, so that a failed
+    // dialog does not leave it at 0.
+    RestoreValue(kUseOldAffectsTag);
+    throw;
+  }
+  RestoreValue(kUseOldAffectsTag);
+  return result;
+}
+
+long SDKDriverBaseC::OnSettingsDialog(const SDKHostMessage& m) {
+  // The sheet ends the host's callback, however it ended.
+  struct DropCallback {
+    SDKDriverBaseC& driver;
+    ~DropCallback() {
+      driver.callback_ = nullptr;
+      driver.callbackContext_ = nullptr;
+    }
+  } drop{*this};
+  return InDialogFrame([&] { return RunSettingsDialog(m.p1, m.p2); });
+}
+
+long SDKDriverBaseC::OnAboutDialog(const SDKHostMessage& m) {
+  RunAboutDialog(m.p1);
+  return 0;
+}
+
+long SDKDriverBaseC::OnConfigure(const SDKHostMessage& m) {
+  const long r = RunConfigureDialog(reinterpret_cast<HWND>(m.p1));
+  if (r != 0) SDKThrow(r);
+  return 0;
+}
+
+long SDKDriverBaseC::OnMoreDialog(const SDKHostMessage& m) {
+  InDialogFrame([&] { return RunMoreDialog(m.p1); });
+  return 0;
+}
+
+long SDKDriverBaseC::OnAreaDialog(const SDKHostMessage& m) {
+  RunAreaDialog(m.p1, m.p2);
+  return 0;
+}
+
+long SDKDriverBaseC::OnExtendedDialog(const SDKHostMessage& m) {
+  return InDialogFrame([&] { return RunExtendedDialog(m.p1, m.p2); });
+}
+
+long SDKDriverBaseC::OnWiaDialog(const SDKHostMessage& m) {
+  return InDialogFrame([&] { return RunWiaDialog(m.p1, m.p2); });
+}
+
+long SDKDriverBaseC::OnSetCallback(const SDKHostMessage& m) {
+  SetHostCallback(reinterpret_cast<SDKHostCallback>(m.p1), m.p2);
+  return 0;
+}
+
+long SDKDriverBaseC::OnSetError(const SDKHostMessage& m) {
+  moduleId_ = m.Lo();
+  return 0;
+}
+
+long SDKDriverBaseC::OnGetString(const SDKHostMessage& m) {
+  GetErrorString(m.p1, static_cast<char*>(m.p2));
+  return 0;
+}
+
+// ---- Tag messages ----
+
+long SDKDriverBaseC::OnTagGetLong(const SDKHostMessage& m) {
+  Store(m, GetLong(m.Lo(), m.Hi()));
+  return 0;
+}
+
+long SDKDriverBaseC::OnTagGetRational(const SDKHostMessage& m) {
+  Store(m, GetRational(m.Lo(), m.Hi()));
+  return 0;
+}
+
+long SDKDriverBaseC::OnTagGetLength(const SDKHostMessage& m) {
+  Store(m, GetLength(m.Lo()));
+  return 0;
+}
+
+long SDKDriverBaseC::OnTagSetLong(const SDKHostMessage& m) {
+  SetLong(m.Lo(), m.Hi(), reinterpret_cast<long>(m.p2));
+  return PassOnUnlessOwn(m);
+}
+
+long SDKDriverBaseC::OnTagSetRational(const SDKHostMessage& m) {
+  SetRational(m.Lo(), m.Hi(), static_cast<const long*>(m.p2));
+  return PassOnUnlessOwn(m);
+}
+
+long SDKDriverBaseC::OnTagSetLength(const SDKHostMessage& m) {
+  SetLength(m.Lo(), reinterpret_cast<long>(m.p2));
+  return PassOnUnlessOwn(m);
+}
+
+long SDKDriverBaseC::OnTagGetLongDef(const SDKHostMessage& m) {
+  Store(m, GetLongDef(m.Lo(), m.Hi()));
+  return 0;
+}
+
+long SDKDriverBaseC::OnTagGetRationalDef(const SDKHostMessage& m) {
+  Store(m, GetRationalDef(m.Lo(), m.Hi()));
+  return 0;
+}
+
+long SDKDriverBaseC::OnTagSetDefault(const SDKHostMessage& m) {
+  SetDefault(m.Lo());
+  return 0;
+}
+
+long SDKDriverBaseC::OnTagGetType(const SDKHostMessage& m) {
+  Store(m, GetType(m.Lo()));
+  return 0;
+}
+
+long SDKDriverBaseC::OnTagSaveValue(const SDKHostMessage& m) {
+  SaveValue(m.Lo());
+  return 0;
+}
+
+long SDKDriverBaseC::OnTagFlushValue(const SDKHostMessage& m) {
+  FlushValue(m.Lo());
+  return 0;
+}
+
+long SDKDriverBaseC::OnTagRestoreValue(const SDKHostMessage& m) {
+  RestoreValue(m.Lo());
+  return 0;
+}
+
+// ---- Life cycle ----
+
+long SDKDriverBaseC::OnNewDriverMessage(const SDKHostMessage&) {
+  OnNewDriver();
+  return 0;
+}
+
+long SDKDriverBaseC::OnStartDriverMessage(const SDKHostMessage&) {
+  OnStartDriver();
+  NumberAllTags();
+  return 0;
+}
+
+long SDKDriverBaseC::OnEndDriverMessage(const SDKHostMessage&) {
+  OnEndDriver();
+  return 0;
+}

@@ -1,0 +1,284 @@
+// The driver object: one per open instance, created by the device driver's
+// factory when the host opens the driver and destroyed when it closes it.
+// It owns the tag registry, the module chain records and the state that the
+// dispatcher and the tags read; the device driver derives from it.
+#pragma once
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "include/sdk.h"
+#include "include/sdktags.h"
+#include "include/sdktype.h"
+
+// One entry of the tag registry. The number is 0 (hidden from the host)
+// until the driver's life cycle gives the entry its tag's own number.
+struct SDKTagEntry {
+  SDKTagBaseC* tag;
+  uint16_t number;
+};
+
+// One host message as ZefMain receives it. Tag and choice messages carry the
+// tag number in the low half of p1 and an index, size or operation in the
+// high half.
+struct SDKHostMessage {
+  SDKInstanceBlock* block;
+  long code;
+  long p1;
+  void* p2;
+
+  uint16_t Code() const { return static_cast<uint16_t>(code & 0xFFFF); }
+  uint16_t Lo() const { return static_cast<uint16_t>(p1 & 0xFFFF); }
+  uint16_t Hi() const { return static_cast<uint16_t>((static_cast<uint32_t>(p1) >> 16) & 0xFFFF); }
+};
+
+// The chain levels: one record per level names the next module.
+constexpr long SDK_LEVEL_DRIVER = 0;
+constexpr long SDK_LEVEL_COUNT = 4;
+
+class SDKDriverBaseC {
+ public:
+  SDKDriverBaseC();
+  virtual ~SDKDriverBaseC();
+  SDKDriverBaseC(const SDKDriverBaseC&) = delete;
+  SDKDriverBaseC& operator=(const SDKDriverBaseC&) = delete;
+
+  // ---- Host messages (sdkdisp.cpp) ----
+  // Every host message passes here: the host's state word is applied, the
+  // code decoded and handled or passed on, and a raised error code turned
+  // into the host's status. Nothing else escapes to the host.
+  virtual long Dispatch(SDKInstanceBlock* block, long code, long p1, void* p2);
+  // A raised error code as the host's status: a plain code (high half
+  // 0xFFFF) moves into the high half with the module id in the low half;
+  // a status that already carries a module id passes unchanged.
+  long ErrorStatus(long code) const;
+  uint16_t GetModuleId() const { return moduleId_; }
+  DWORD GetMessageTime() const { return messageTime_; }
+  SDKInstanceBlock* GetInstanceBlock() const { return block_; }
+  void SetInstanceBlock(SDKInstanceBlock* block) { block_ = block; }
+
+  // ---- Module chain (sdkchain.cpp) ----
+  // ZEF_DRV_SETNEXT: the next module of the current level; null clears the
+  // record's route and context and keeps its host words.
+  void SetChainRecord(const SDKChainRecord* record);
+  // Message 0x112: the current level's record.
+  void GetChainRecord(SDKChainRecord* record) const;
+  // Sends a message through the current level's record: 0 when the record
+  // has no context or no route.
+  long SendToNext(long code, long p1, void* p2);
+
+  // ---- Tag registry (sdktagreg.cpp) ----
+  // Appends {tag, 0}; called by every tag's constructor.
+  void AddTag(SDKTagBaseC* tag);
+  // By host number: -4502 or null when no entry carries it (a hidden tag
+  // carries 0, so it is never found by its own number).
+  SDKTagBaseC* GetTag(uint16_t number);
+  SDKTagBaseC* FindTag(uint16_t number) const;
+  // By name under ASCII case folding: -4502 or null when no tag has it.
+  SDKTagBaseC* GetTagByName(const char* name) const;
+  SDKTagBaseC* FindTagByName(const char* name) const;
+  // The numbered entries, as the host enumerates them: how many, and the
+  // number of the i-th in registry order (-4501 past the last).
+  long CountNumberedTags() const;
+  uint16_t GetNumberedTag(long i) const;
+
+  // ---- Values of every tag (sdktagreg.cpp) ----
+  void SnapshotAllTags();
+  void DropAllTagSnapshots();
+  void SuspendTagCache();
+  void ResumeTagCache();
+  bool IsTagCacheOn() const { return tagCacheOn_; }
+
+  // ---- Modes that the tags read ----
+  // While set every tag behaves as enabled (defaults, saving, restoring).
+  bool IsAllValuesMode() const { return allValues_; }
+  void SetAllValuesMode(bool on) { allValues_ = on; }
+  bool IsScanning() const { return scanning_; }
+  void SetScanning(bool on) { scanning_ = on; }
+  // The one scan-side thread: while the driver is scanning it reads and
+  // writes every tag's snapshot. Called from every thread.
+  bool IsScanThreadCurrent() const { return scanThread_.load() == std::this_thread::get_id(); }
+  void SetScanThread(std::thread::id id) { scanThread_ = id; }
+  // The "Window" tag, looked up at the driver start; null before.
+  SDKTagBaseC* GetWindowTag() const { return windowTag_; }
+
+  // ---- Tag host messages (sdktagmsg.cpp) ----
+  // Gets fail with -4502 for a number that names no tag; sets of such a
+  // number store nothing. Tag number 0 means every tag where a message gives
+  // it that meaning, and no tag elsewhere.
+  long GetLong(uint16_t lo, uint16_t index);
+  SDKRatC GetRational(uint16_t lo, uint16_t index);
+  long GetLength(uint16_t lo);
+  uint16_t GetType(uint16_t lo);
+  long GetLongDef(uint16_t lo, uint16_t k);
+  SDKRatC GetRationalDef(uint16_t lo, uint16_t k);
+  void SetLong(uint16_t lo, uint16_t index, long value);
+  // The pair {numerator, denominator} is made a normalised rational.
+  void SetRational(uint16_t lo, uint16_t index, const long* pair);
+  void SetLength(uint16_t lo, long count);
+  virtual void SetDefault(uint16_t lo);
+  void SaveValue(uint16_t lo);
+  void RestoreValue(uint16_t lo);
+  void FlushValue(uint16_t lo);
+  // "Window" to the first back window and to the first front window.
+  void SelectFirstBackWindow();
+  void SelectFirstFrontWindow();
+
+  // ---- Error texts (sdkerror.cpp) ----
+  // ZEF_DRV_GET_STRING: the text of a status into the host's buffer, of at
+  // most SDK_ERROR_STRING_SIZE bytes; a foreign module's status is first
+  // asked down the chain. Always answers true; with no text anywhere the
+  // buffer is left as it was.
+  bool GetErrorString(long status, char* buffer);
+  virtual int LoadString(HINSTANCE instance, UINT id, char* buffer, int size);
+
+  // ---- Dialog runners (bodies in ui/) ----
+  virtual long RunSettingsDialog(long p1, void* p2);
+  virtual long RunMoreDialog(long p1);
+  virtual void RunAboutDialog(long p1);
+  virtual void RunAreaDialog(long p1, void* p2);
+  virtual long RunExtendedDialog(long p1, void* p2);
+  virtual long RunWiaDialog(long p1, void* p2);
+  virtual long RunConfigureDialog(HWND owner);
+  // The window of the running dialog, the owner of error boxes; null when
+  // no dialog runs.
+  HWND GetDialogWindow() const { return dialogWindow_; }
+
+  // ---- Life cycle (sdkdrvr.cpp) ----
+  // ZEF_DRV_NDRIVER: initialises and numbers the configuration tags only, so
+  // that the host can select the scanner before the device is opened.
+  virtual void OnNewDriver();
+  // ZEF_DRV_SDRIVER: numbers, initialises and defaults every other tag.
+  virtual void OnStartDriver();
+  // ZEF_DRV_EDRIVER: tells the host callback that it is dropped.
+  virtual void OnEndDriver();
+  // The host callback of message 0x126: the old one is told it is dropped,
+  // the new one that it is installed; a negative answer drops it again.
+  void SetHostCallback(SDKHostCallback callback, void* context);
+  // The upper-case module base name: the name of the module's resources,
+  // localisation and settings section.
+  const std::string& GetModuleName() const { return moduleName_; }
+  // The module instance handle, kept by the module entry.
+  static HINSTANCE GetInstance();
+  static void SetInstance(HINSTANCE instance);
+  bool IsStarted() const { return started_; }
+  // Every entry takes its tag's own number (after the start message).
+  void NumberAllTags();
+
+ private:
+  struct Route;
+  static const Route kRoutes[];
+  static bool IsExemptFromRefusal(uint16_t code);
+  long Decode(const SDKHostMessage& m);
+  long PassOn(const SDKHostMessage& m);
+  long OnNothing(const SDKHostMessage&) { return 0; }
+  long OnSetNext(const SDKHostMessage& m);
+  long OnGetNext(const SDKHostMessage& m);
+  long OnSettingsDialog(const SDKHostMessage& m);
+  long OnAboutDialog(const SDKHostMessage& m);
+  long OnConfigure(const SDKHostMessage& m);
+  long OnMoreDialog(const SDKHostMessage& m);
+  long OnAreaDialog(const SDKHostMessage& m);
+  long OnExtendedDialog(const SDKHostMessage& m);
+  long OnWiaDialog(const SDKHostMessage& m);
+  long OnSetCallback(const SDKHostMessage& m);
+  long OnSetError(const SDKHostMessage& m);
+  long OnGetString(const SDKHostMessage& m);
+  long OnTagGetLong(const SDKHostMessage& m);
+  long OnTagGetRational(const SDKHostMessage& m);
+  long OnTagGetLength(const SDKHostMessage& m);
+  long OnTagSetLong(const SDKHostMessage& m);
+  long OnTagSetRational(const SDKHostMessage& m);
+  long OnTagSetLength(const SDKHostMessage& m);
+  // Set messages go on to the next module unless they are for one of this
+  // module's own tag numbers.
+  long PassOnUnlessOwn(const SDKHostMessage& m);
+  long OnTagGetLongDef(const SDKHostMessage& m);
+  long OnTagGetRationalDef(const SDKHostMessage& m);
+  long OnTagSetDefault(const SDKHostMessage& m);
+  long OnTagGetType(const SDKHostMessage& m);
+  long OnTagSaveValue(const SDKHostMessage& m);
+  long OnTagFlushValue(const SDKHostMessage& m);
+  long OnTagRestoreValue(const SDKHostMessage& m);
+  long OnNewDriverMessage(const SDKHostMessage& m);
+  long OnStartDriverMessage(const SDKHostMessage& m);
+  long OnEndDriverMessage(const SDKHostMessage& m);
+  // Runs a dialog with the setting "UseOldAffects" held at 0 and put back
+  // afterwards, also when the dialog fails.
+  template <class Run>
+  long InDialogFrame(Run run);
+  // Writes the tag, and for the first front window also the first back
+  // window when the tag has back windows.
+  template <class Write>
+  void WriteForHost(SDKTagBaseC& tag, Write write);
+
+  static bool IsConfigurationTag(SDKTagBaseC& tag);
+  // Gives every entry whose tag passes the filter its tag's own number.
+  template <class Filter>
+  void NumberTags(Filter filter);
+
+  std::vector<SDKTagEntry> tags_;
+  SDKInstanceBlock* block_ = nullptr;
+  std::array<SDKChainRecord, SDK_LEVEL_COUNT> chain_{};
+  long level_ = SDK_LEVEL_DRIVER;
+  uint16_t moduleId_ = 0;
+  DWORD messageTime_ = 0;
+  SDKHostCallback callback_ = nullptr;
+  void* callbackContext_ = nullptr;
+  HWND dialogWindow_ = nullptr;
+  std::string moduleName_;
+  // Resource guards may nest on several threads (the error box of a stage
+  // thread), so the count is atomic.
+  std::atomic<long> resourceNesting_{0};
+  friend class SDKResourceGuardC;
+  // Host thread only: set while defaults are written or values restored.
+  // Atomic because stage threads read it through the tags during a scan.
+  std::atomic<bool> allValues_{false};
+  std::atomic<bool> scanning_{false};
+  std::atomic<std::thread::id> scanThread_{};
+  bool tagCacheOn_ = true;
+  bool started_ = false;
+  SDKTagBaseC* windowTag_ = nullptr;
+};
+
+// All-values mode for the life of a scope, then the mode as it was.
+class SDKAllValuesScopeC {
+ public:
+  explicit SDKAllValuesScopeC(SDKDriverBaseC& driver) : driver_(driver), was_(driver.IsAllValuesMode()) {
+    driver_.SetAllValuesMode(true);
+  }
+  ~SDKAllValuesScopeC() { driver_.SetAllValuesMode(was_); }
+  SDKAllValuesScopeC(const SDKAllValuesScopeC&) = delete;
+  SDKAllValuesScopeC& operator=(const SDKAllValuesScopeC&) = delete;
+
+ private:
+  SDKDriverBaseC& driver_;
+  bool was_;
+};
+
+// Selects the module's resources and localisation in the kit runtime for
+// the life of a scope; nested guards select once. With no driver it does
+// nothing.
+class SDKResourceGuardC {
+ public:
+  explicit SDKResourceGuardC(SDKDriverBaseC* driver);
+  ~SDKResourceGuardC();
+  SDKResourceGuardC(const SDKResourceGuardC&) = delete;
+  SDKResourceGuardC& operator=(const SDKResourceGuardC&) = delete;
+
+ private:
+  SDKDriverBaseC* driver_;
+};
+
+// The module's file name without its folder and without anything from its
+// first "." on; -4433 when the file name cannot be had.
+std::string GetModuleBaseName();
+
+// The device driver's factory, called at ZEF_DRV_NDRIVER: the module's
+// scanner driver, or a test's own device. A failed allocation raises.
+std::unique_ptr<SDKDriverBaseC> CreateDriver();

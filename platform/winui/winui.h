@@ -1,0 +1,5 @@
+// The Windows user-interface stand-in (user32, comdlg32): the one header the
+// module includes for it.
+#pragma once
+
+#include "winui/msgbox.h"

@@ -1,0 +1,71 @@
+// zefhost open end to end: the program loads the module, opens the driver,
+// prints its version text and closes it, or names what is missing.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include "support/temp_root.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct ProgramRun {
+  int exitCode;
+  std::string output;  // standard output and error together
+};
+
+ProgramRun RunZefhost(const std::string& args) {
+  const std::string command = std::string(ZEF_ZEFHOST) + " " + args + " 2>&1";
+  FILE* pipe = popen(command.c_str(), "r");
+  ProgramRun run{-1, ""};
+  char buffer[256];
+  while (fgets(buffer, sizeof buffer, pipe)) run.output += buffer;
+  const int status = pclose(pipe);
+  run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return run;
+}
+
+class OpenTest : public zeftest::RootTest {};
+
+TEST_F(OpenTest, OpenPrintsTheVersionTextAndTheModuleName) {
+  const ProgramRun run = RunZefhost("open");
+  EXPECT_EQ(run.exitCode, 0) << run.output;
+  EXPECT_EQ(run.output, "KRV400 Version 1.6.11209.12001\nmodule KRV400\n");
+}
+
+TEST_F(OpenTest, OpenTakesTheModuleByPath) {
+  const ProgramRun run = RunZefhost(std::string("open --module ") + ZEF_MODULE);
+  EXPECT_EQ(run.exitCode, 0) << run.output;
+}
+
+TEST_F(OpenTest, AMissingModuleOrKitRuntimeFailsWithAClearError) {
+  const fs::path folder = root_.HostPath("lonely");
+  fs::create_directories(folder);
+  fs::copy_file(ZEF_MODULE, folder / "KRV400.ZFN");
+  struct Case {
+    std::string args;
+    const char* says;
+  } cases[] = {
+      {"open --module " + root_.HostPath("none/KRV400.ZFN"), "does not exist"},
+      {"open --module " + (folder / "KRV400.ZFN").string(), "the kit runtime LK1.dll is missing"},
+  };
+  for (const Case& c : cases) {
+    const ProgramRun run = RunZefhost(c.args);
+    EXPECT_NE(run.exitCode, 0) << c.args;
+    EXPECT_EQ(run.output.rfind("zefhost: ", 0), 0u) << run.output;
+    EXPECT_NE(run.output.find(c.says), std::string::npos) << run.output;
+  }
+}
+
+TEST_F(OpenTest, AnUnknownCommandShowsTheUsage) {
+  const ProgramRun run = RunZefhost("scan-everything");
+  EXPECT_EQ(run.exitCode, 2);
+  EXPECT_NE(run.output.find("usage: zefhost open"), std::string::npos);
+}
+
+}  // namespace
