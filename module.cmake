@@ -6,6 +6,7 @@
 # by name. Tests link krv400_kit with a small test device of their own.
 file(GLOB KRV400_KIT_SOURCES CONFIGURE_DEPENDS
   ${CMAKE_CURRENT_SOURCE_DIR}/framework/*.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/transport/*.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/ui/*.cpp)
 add_library(krv400_kit STATIC ${KRV400_KIT_SOURCES})
 target_include_directories(krv400_kit PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
