@@ -29,8 +29,6 @@ constexpr UINT kErrorBoxStyle = MB_ICONINFORMATION | MB_OK;
 // this or another thread, gets its code without a text.
 std::atomic<bool> buildingErrorText{false};
 
-bool IsPlainCode(long code) { return (static_cast<uint32_t>(code) >> 16) == 0xFFFF; }
-
 void FreeInstanceBlock(HGLOBAL memory) {
   GlobalUnlock(memory);
   GlobalFree(memory);
@@ -109,13 +107,13 @@ extern "C" ZEFWIN_EXPORT long ZefMain(SDKInstanceBlock* block, long code, long p
 short SDKFormatErrorText(SDKDriverBaseC* driver, long code, char* out, bool plain) {
   if (code >= 0) return 0;
   // Without a driver a status names no module of ours: keep its code.
-  if (!driver && !IsPlainCode(code)) code = static_cast<int16_t>(static_cast<uint32_t>(code) >> 16);
+  if (!driver && !SDKIsPlainCode(code)) code = SDKStatusCode(code);
   short code16;
-  if (IsPlainCode(code)) {
+  if (SDKIsPlainCode(code)) {
     driver = nullptr;
     code16 = static_cast<short>(code & 0xFFFF);
   } else {
-    code16 = static_cast<short>(static_cast<uint32_t>(code) >> 16);
+    code16 = SDKStatusCode(code);
   }
   if (buildingErrorText.exchange(true)) return code16;
 
@@ -125,7 +123,9 @@ short SDKFormatErrorText(SDKDriverBaseC* driver, long code, char* out, bool plai
     LkMessageText(0, block, code, text, kErrorTextSize);
     char module[kModuleNameSize] = "";
     const long request = static_cast<long>(kModuleNameRequest | (static_cast<uint32_t>(code) & 0xFFFF));
-    if (LkMessageText(0, block, request, module, kModuleNameSize) >= 0 && !plain) {
+    // The kit answers 0 for an id it cannot name: then there is no name to
+    // show, not an empty one.
+    if (LkMessageText(0, block, request, module, kModuleNameSize) > 0 && !plain) {
       snprintf(out, kFormattedErrorSize, "%s [%s] (%d)", text, module, code16);
       buildingErrorText = false;
       return code16;

@@ -51,6 +51,8 @@ const SDKDriverBaseC::Route SDKDriverBaseC::kRoutes[] = {
     {0x129, &SDKDriverBaseC::OnWiaDialog},
     {ZEF_DRV_SET_ERROR, &SDKDriverBaseC::OnSetError},
     {ZEF_DRV_GET_STRING, &SDKDriverBaseC::OnGetString},
+    {ZEF_DRV_GET_EXTENDED_ERROR_LENGTH, &SDKDriverBaseC::OnGetExtendedErrorLengthMessage},
+    {ZEF_DRV_GET_EXTENDED_ERROR, &SDKDriverBaseC::OnGetExtendedErrorMessage},
     {ZEF_TAG_GET_LONG, &SDKDriverBaseC::OnTagGetLong},
     {ZEF_TAG_GET_RATIONAL, &SDKDriverBaseC::OnTagGetRational},
     {ZEF_TAG_GET_LENGTH, &SDKDriverBaseC::OnTagGetLength},
@@ -69,6 +71,13 @@ const SDKDriverBaseC::Route SDKDriverBaseC::kRoutes[] = {
     {ZEF_DRV_SSTACK, &SDKDriverBaseC::OnNothing},
     {ZEF_DRV_SZONE, &SDKDriverBaseC::OnNothing},
     {ZEF_DRV_EDRIVER, &SDKDriverBaseC::OnEndDriverMessage},
+    {ZEF_DRV_NSTACK, &SDKDriverBaseC::OnNewLevelMessage},
+    {ZEF_DRV_NPAGE, &SDKDriverBaseC::OnNewLevelMessage},
+    {ZEF_DRV_NZONE, &SDKDriverBaseC::OnNewLevelMessage},
+    {ZEF_DRV_ESTACK, &SDKDriverBaseC::OnEndLevelMessage},
+    {ZEF_DRV_EPAGE, &SDKDriverBaseC::OnEndLevelMessage},
+    {ZEF_DRV_EZONE, &SDKDriverBaseC::OnEndLevelMessage},
+    {ZEF_DRV_NDATA, &SDKDriverBaseC::OnNewDataMessage},
 };
 
 long SDKDriverBaseC::Dispatch(SDKInstanceBlock* block, long code, long p1, void* p2) {
@@ -207,6 +216,12 @@ long SDKDriverBaseC::OnGetString(const SDKHostMessage& m) {
   return 0;
 }
 
+long SDKDriverBaseC::OnGetExtendedErrorLengthMessage(const SDKHostMessage&) { return GetExtendedErrorLength(); }
+
+long SDKDriverBaseC::OnGetExtendedErrorMessage(const SDKHostMessage& m) {
+  return OnGetExtendedError(m.p1, static_cast<char*>(m.p2));
+}
+
 // ---- Tag messages ----
 
 long SDKDriverBaseC::OnTagGetLong(const SDKHostMessage& m) {
@@ -291,3 +306,13 @@ long SDKDriverBaseC::OnEndDriverMessage(const SDKHostMessage&) {
   OnEndDriver();
   return 0;
 }
+
+// ---- Module chain levels ----
+
+long SDKDriverBaseC::OnNewLevelMessage(const SDKHostMessage& m) {
+  return OnNewLevel(m.block, m.code, m.p1, static_cast<SDKChainRecord*>(m.p2));
+}
+
+long SDKDriverBaseC::OnEndLevelMessage(const SDKHostMessage& m) { return OnEndLevel(m.block, m.code, m.p1, m.p2); }
+
+long SDKDriverBaseC::OnNewDataMessage(const SDKHostMessage& m) { return OnNewData(m.block, m.code, m.p1, m.p2); }

@@ -40,6 +40,7 @@ struct SDKHostMessage {
 // The chain levels: one record per level names the next module.
 constexpr long SDK_LEVEL_DRIVER = 0;
 constexpr long SDK_LEVEL_COUNT = 4;
+constexpr long SDK_LEVEL_DEEPEST = SDK_LEVEL_COUNT - 1;  // the zone level
 
 class SDKDriverBaseC {
  public:
@@ -71,6 +72,23 @@ class SDKDriverBaseC {
   // Sends a message through the current level's record: 0 when the record
   // has no context or no route.
   long SendToNext(long code, long p1, void* p2);
+  // ZEF_DRV_NSTACK, ZEF_DRV_NPAGE, ZEF_DRV_NZONE: gives the host this
+  // module's own record through `record` and sends this instance the
+  // matching S-message through it; when that succeeds and the current level
+  // has a next module, the N-message goes on to it with the record of the
+  // next level to fill, and the level goes one deeper when it accepts. A
+  // negative answer of either is the answer. A next module at the zone level
+  // has no deeper record: the message is refused with -4501 and the level
+  // stays.
+  long OnNewLevel(SDKInstanceBlock* block, long code, long p1, SDKChainRecord* record);
+  // ZEF_DRV_ESTACK, ZEF_DRV_EPAGE, ZEF_DRV_EZONE: passes the message to the
+  // current level's next module (its answer is not used), forgets that
+  // module unless the level is the driver's, and goes one level back.
+  long OnEndLevel(SDKInstanceBlock* block, long code, long p1, void* p2);
+  // ZEF_DRV_NDATA: the next module first; unless it fails, ZEF_DRV_SDATA
+  // through this module's own dispatcher.
+  long OnNewData(SDKInstanceBlock* block, long code, long p1, void* p2);
+  long GetLevel() const { return level_; }
 
   // ---- Tag registry (sdktagreg.cpp) ----
   // Appends {tag, 0}; called by every tag's constructor.
@@ -136,6 +154,17 @@ class SDKDriverBaseC {
   // buffer is left as it was.
   bool GetErrorString(long status, char* buffer);
   virtual int LoadString(HINSTANCE instance, UINT id, char* buffer, int size);
+  // The size a host buffer for extended errors must have.
+  virtual long GetExtendedErrorLength();
+  // A longer, situation-specific text of a plain code: 0 with the text in
+  // the buffer, or -4403 with the buffer emptied when there is none.
+  virtual long GetExtendedError(long code, char* buffer);
+  // ZEF_DRV_GET_EXTENDED_ERROR: the driver's extended text, or else the
+  // ZEF_DRV_GET_STRING text. Answers 0.
+  long OnGetExtendedError(long status, char* buffer);
+  // The settings file section of the selected scanner: the module base
+  // name, "-" and the text of the "ScannerID" setting.
+  std::string GetSettingsSection() const;
 
   // ---- Dialog runners (bodies in ui/) ----
   virtual long RunSettingsDialog(long p1, void* p2);
@@ -189,6 +218,12 @@ class SDKDriverBaseC {
   long OnSetCallback(const SDKHostMessage& m);
   long OnSetError(const SDKHostMessage& m);
   long OnGetString(const SDKHostMessage& m);
+  long OnGetExtendedErrorLengthMessage(const SDKHostMessage& m);
+  long OnGetExtendedErrorMessage(const SDKHostMessage& m);
+  long OnNewLevelMessage(const SDKHostMessage& m);
+  long OnEndLevelMessage(const SDKHostMessage& m);
+  long OnNewDataMessage(const SDKHostMessage& m);
+  void RefuseLevelPastDeepest() const;
   long OnTagGetLong(const SDKHostMessage& m);
   long OnTagGetRational(const SDKHostMessage& m);
   long OnTagGetLength(const SDKHostMessage& m);
@@ -278,6 +313,9 @@ class SDKResourceGuardC {
 // The module's file name without its folder and without anything from its
 // first "." on; -4433 when the file name cannot be had.
 std::string GetModuleBaseName();
+// The same cut of any file name: what follows its last "\" or ":", up to
+// its first ".".
+std::string SDKModuleBaseNameOf(const std::string& fileName);
 
 // The device driver's factory, called at ZEF_DRV_NDRIVER: the module's
 // scanner driver, or a test's own device. A failed allocation raises.

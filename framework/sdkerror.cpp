@@ -1,6 +1,7 @@
 // Error texts for the host: the text of a status from this module's string
 // table, from the kit runtime's message table, or from the module that
-// raised it further down the chain.
+// raised it further down the chain; the driver's extended error texts; and
+// the settings section of the selected scanner. Host thread only.
 #include <algorithm>
 #include <cstring>
 
@@ -14,6 +15,8 @@ namespace {
 // Untranslated texts have at most 127 characters.
 constexpr int kUntranslatedSize = 128;
 
+constexpr const char* kScannerIdTag = "ScannerID";
+
 }  // namespace
 
 int SDKDriverBaseC::LoadString(HINSTANCE instance, UINT id, char* buffer, int size) {
@@ -23,7 +26,7 @@ int SDKDriverBaseC::LoadString(HINSTANCE instance, UINT id, char* buffer, int si
 bool SDKDriverBaseC::GetErrorString(long status, char* buffer) {
   if (!buffer) SDKThrow(SDK_ERR_NOT_SUPPORTED);
   uint32_t word = static_cast<uint32_t>(status);
-  if ((word >> 16) == 0xFFFF) word <<= 16;
+  if (SDKIsPlainCode(status)) word <<= 16;
   const int16_t code = static_cast<int16_t>(word >> 16);
   const uint16_t module = static_cast<uint16_t>(word & 0xFFFF);
 
@@ -46,4 +49,25 @@ bool SDKDriverBaseC::GetErrorString(long status, char* buffer) {
   memcpy(buffer, shown.data(), length);
   buffer[length] = '\0';
   return true;
+}
+
+long SDKDriverBaseC::GetExtendedErrorLength() { return SDK_EXTENDED_ERROR_SIZE; }
+
+long SDKDriverBaseC::GetExtendedError(long, char* buffer) {
+  buffer[0] = '\0';
+  return SDK_ERR_NO_EXTENDED_TEXT;
+}
+
+long SDKDriverBaseC::OnGetExtendedError(long status, char* buffer) {
+  if (!buffer) SDKThrow(SDK_ERR_NOT_SUPPORTED);
+  buffer[0] = '\0';
+  const long code = SDKIsPlainCode(status) ? status : SDKStatusCode(status);
+  if (GetExtendedError(code, buffer) != 0 || buffer[0] == '\0') GetErrorString(status, buffer);
+  return 0;
+}
+
+std::string SDKDriverBaseC::GetSettingsSection() const {
+  std::string section = GetModuleBaseName() + "-";
+  if (SDKTagBaseC* scannerId = FindTagByName(kScannerIdTag)) section += scannerId->GetAscii();
+  return section;
 }

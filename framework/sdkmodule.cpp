@@ -21,7 +21,11 @@ std::string GetModuleBaseName() {
   char path[kModuleNameSize];
   const DWORD length = GetModuleFileNameA(SDKDriverBaseC::GetInstance(), path, kModuleNameSize);
   if (length == 0) SDKThrow(SDK_ERR_OUT_OF_ORDER);
-  std::string name(path, length < kModuleNameSize ? length : kModuleNameSize - 1);
+  return SDKModuleBaseNameOf(std::string(path, length < kModuleNameSize ? length : kModuleNameSize - 1));
+}
+
+std::string SDKModuleBaseNameOf(const std::string& fileName) {
+  std::string name = fileName;
   const size_t folder = name.find_last_of("\\:");
   if (folder != std::string::npos) name.erase(0, folder + 1);
   const size_t dot = name.find('.');

@@ -24,6 +24,12 @@ struct SDKErrorC {
 
 [[noreturn]] inline void SDKThrow(long code) { throw SDKErrorC{code}; }
 
+// A plain code (-1 to -65536) has 0xFFFF in its high half; an error status
+// carries its 16-bit code there and a module id in the low half.
+inline bool SDKIsPlainCode(long code) { return (static_cast<uint32_t>(code) >> 16) == 0xFFFF; }
+inline int16_t SDKStatusCode(long status) { return static_cast<int16_t>(static_cast<uint32_t>(status) >> 16); }
+
+constexpr long SDK_ERR_NO_EXTENDED_TEXT = -4403;  // a driver has no longer text for the error
 constexpr long SDK_ERR_OUT_OF_ORDER = -4433;    // unsupported or out of order; also any foreign exception
 constexpr long SDK_ERR_OUT_OF_MEMORY = -4500;   // an allocation failed
 constexpr long SDK_ERR_NOT_SUPPORTED = -4501;   // operation, index or count not supported
@@ -160,6 +166,9 @@ const char* SDKGetVersionText();
 // The most an error text for the host (ZEF_DRV_GET_STRING) fills of the
 // host's buffer, terminator included.
 constexpr size_t SDK_ERROR_STRING_SIZE = 256;
+
+// The size of a host buffer for extended errors (ZEF_DRV_GET_EXTENDED_ERROR).
+constexpr long SDK_EXTENDED_ERROR_SIZE = 8192;
 
 // Room for the longest error text SDKFormatErrorText writes.
 constexpr size_t SDK_ERROR_TEXT_SIZE = 400;
