@@ -7,6 +7,7 @@
 # their own in place of krv400_device.
 file(GLOB KRV400_KIT_SOURCES CONFIGURE_DEPENDS
   ${CMAKE_CURRENT_SOURCE_DIR}/framework/*.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/pipeline/*.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/ui/*.cpp)
 add_library(krv400_kit STATIC ${KRV400_KIT_SOURCES})
 target_include_directories(krv400_kit PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
