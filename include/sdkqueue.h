@@ -112,7 +112,8 @@ class SDKQueueC {
 };
 
 // The byte count of the data queued in a queue, against a maximum
-// (0xFFFFFFFF: no limit). The total saturates instead of wrapping.
+// (0xFFFFFFFF: no limit). The total saturates instead of wrapping and stops
+// at 0 rather than going below.
 class SDKByteBudgetC {
  public:
   // -4500 when the stand-in has no event left to give.
@@ -151,6 +152,8 @@ class SDKMaxByteQueueC : public SDKQueueC {
   // SDKByteBudgetC::AwaitWithin; the message stays queued when that fails).
   void Put(SDKMsgC* msg) override;
 
+  // Host thread, as the pipeline is built: 0 (until set) makes each data
+  // message wait until it is taken; a raised budget wakes a waiting writer.
   void SetMaxBytes(uint32_t maximum) { budget_.SetMax(maximum); }
   // How long a writer over budget waits; INFINITE until set.
   void SetWriteTimeout(DWORD timeoutMs) { writeTimeoutMs_ = timeoutMs; }
