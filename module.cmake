@@ -1,12 +1,13 @@
 # The driver module "KRV400.ZFN".
 #
-# krv400_kit holds the kit's own code (framework/, ui/, the headers in
-# include/); the module is the scanner driver (device/) with the whole kit in
+# krv400_kit holds the kit's own code (framework/, transport/, pipeline/,
+# ui/, the headers in include/); the module is the scanner driver (device/) with the whole kit in
 # one shared object that exports only the host entry and the functions found
 # by name. Tests link krv400_kit with a small test device of their own.
 file(GLOB KRV400_KIT_SOURCES CONFIGURE_DEPENDS
   ${CMAKE_CURRENT_SOURCE_DIR}/framework/*.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/transport/*.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/pipeline/*.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/ui/*.cpp)
 add_library(krv400_kit STATIC ${KRV400_KIT_SOURCES})
 target_include_directories(krv400_kit PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
