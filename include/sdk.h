@@ -29,12 +29,16 @@ struct SDKErrorC {
 inline bool SDKIsPlainCode(long code) { return (static_cast<uint32_t>(code) >> 16) == 0xFFFF; }
 inline int16_t SDKStatusCode(long status) { return static_cast<int16_t>(static_cast<uint32_t>(status) >> 16); }
 
+constexpr long SDK_ERR_PAPER_OUT = -4401;        // the feeder is out of paper: the end of a batch
 constexpr long SDK_ERR_NO_EXTENDED_TEXT = -4403;  // a driver has no longer text for the error
+constexpr long SDK_ERR_QUEUE_TIMEOUT = -4410;    // a budget or transfer wait failed
 constexpr long SDK_ERR_OUT_OF_ORDER = -4433;    // unsupported or out of order; also any foreign exception
 constexpr long SDK_ERR_OUT_OF_MEMORY = -4500;   // an allocation failed
 constexpr long SDK_ERR_NOT_SUPPORTED = -4501;   // operation, index or count not supported
 constexpr long SDK_ERR_NO_SUCH_TAG = -4502;     // no tag carries the number or name
+constexpr long SDK_ERR_CANCELLED = -4526;        // cancelled, also a wait ended by a stop
 constexpr long SDK_ERR_HOST_REFUSED = -4587;    // the host's state word refuses the message
+constexpr long SDK_ERR_LOCK_COUNT = -4629;      // a device lock released that was not held
 
 // ---------------------------------------------------------------------------
 // Host messages: the low 16 bits of the code word. Codes that the interface

@@ -32,7 +32,6 @@ class SDKDriverBaseC;
 struct SDKStiDeviceRecord;
 
 // Unlock without a hold to release.
-constexpr long SDK_ERR_LOCK_COUNT = -4629;
 
 // Open options: also walk the logical units of every SCSI target.
 constexpr uint32_t SDK_OPEN_ENUM_LUNS = 0x1;

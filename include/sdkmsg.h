@@ -18,6 +18,7 @@
 #include <new>
 #include <utility>
 
+#include "include/sdk.h"
 #include "win32/types.h"
 
 class SDKQueueC;
@@ -40,7 +41,6 @@ enum SDKMsgType : long {
 constexpr long SDK_MSG_TYPE_COUNT = 12;
 
 // The error of a paper-out, whose message records when it was seen.
-constexpr long SDK_ERR_PAPER_OUT = -4401;
 
 // The enumerator of a type as the kit lists it ("SDK_MSG_DATA,         // 3"),
 // or null for a number that is no type.

@@ -18,12 +18,11 @@
 
 #include <cstdint>
 
+#include "include/sdk.h"
 #include "include/sdkmsg.h"
 #include "win32/sync.h"
 #include "win32/types.h"
 
-constexpr long SDK_ERR_QUEUE_TIMEOUT = -4410;  // a writer over its byte budget waited in vain
-constexpr long SDK_ERR_CANCELLED = -4526;      // the wait was ended by a stop
 
 // The reader's abort callback: a negative result ends the wait with that code.
 typedef long (*SDKAbortProc)();
