@@ -40,7 +40,7 @@ void PutLittle(BYTE* at, uint32_t value, int bytes) {
 template <size_t N>
 void PutText(BYTE (&field)[N], const std::string& text) {
   std::memset(field, 0, N);
-  std::memcpy(field, text.data(), std::min(N, text.size()));
+  std::copy_n(text.begin(), std::min(N, text.size()), field);
 }
 
 BYTE HaInquiry(SRB_HAInquiry& srb) {

@@ -32,7 +32,7 @@ ScsiRequest RequestOf(const SRB_ExecSCSICmd& srb) {
 void CopySense(SRB_ExecSCSICmd& srb, const std::vector<uint8_t>& sense) {
   BYTE* area = reinterpret_cast<BYTE*>(&srb) + offsetof(SRB_ExecSCSICmd, SenseArea);
   const size_t copied = std::min<size_t>(srb.SRB_SenseLen, sense.size());
-  std::memcpy(area, sense.data(), copied);
+  std::copy_n(sense.begin(), copied, area);
   std::memset(area + copied, 0, srb.SRB_SenseLen - copied);
 }
 

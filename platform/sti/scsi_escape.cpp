@@ -23,7 +23,7 @@ uint32_t Moving(uint32_t direction, uint32_t dataLength) { return direction == k
 void PutStatus(uint8_t* area, const StiCommandResult& result) {
   StiScsiStatus status{};
   status.status = result.status;
-  std::memcpy(status.sense, result.sense.data(), std::min<size_t>(result.sense.size(), kStiSenseRoom));
+  std::copy_n(result.sense.begin(), std::min<size_t>(result.sense.size(), kStiSenseRoom), status.sense);
   std::memcpy(area, &status, sizeof status);
 }
 

@@ -104,7 +104,7 @@ HRESULT WINAPI StillImage::GetSTILaunchInformation(IStillImageW*, LPWSTR name, D
   const std::optional<std::u16string> launch = StillImageLaunch();
   if (!launch) return STIERR_NOEVENTS;
   const size_t length = std::min<size_t>(launch->size(), STI_MAX_INTERNAL_NAME_LENGTH - 1);
-  std::memcpy(name, launch->data(), length * sizeof(WCHAR));
+  std::copy_n(launch->begin(), length, name);
   name[length] = 0;
   if (eventCode) *eventCode = 0;
   if (eventName) *eventName = 0;
