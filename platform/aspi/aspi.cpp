@@ -83,10 +83,12 @@ BYTE GetDeviceType(SRB_GDEVBlock& srb) {
 
 // Runs the request now, or leaves it pending while a test holds requests.
 BYTE ExecScsiCommand(SRB_ExecSCSICmd& srb) {
+  HeldRequests& held = HeldRequests::Instance();
+  held.GiveUp(&srb);
   const BYTE refused = CheckExecRequest(srb);
   // A refused block never ran: no event is set for it.
   if (refused != SS_PENDING) return WithStatus(srb, refused);
-  if (HeldRequests::Instance().Take(srb)) return SS_PENDING;
+  if (held.Take(srb)) return SS_PENDING;
   return RunExecRequest(srb);
 }
 

@@ -27,9 +27,13 @@ void HeldRequests::SetHolding(bool hold) {
   holding_ = hold;
 }
 
+void HeldRequests::GiveUp(const void* srb) {
+  std::lock_guard guard(lock_);
+  std::erase(held_, srb);
+}
+
 bool HeldRequests::Take(SRB_ExecSCSICmd& srb) {
   std::lock_guard guard(lock_);
-  std::erase(held_, &srb);
   if (!holding_) return false;
   held_.push_back(&srb);
   StoreStatus(srb.SRB_Status, SS_PENDING);

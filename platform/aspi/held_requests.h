@@ -15,8 +15,10 @@ class HeldRequests {
   static HeldRequests& Instance();
 
   void SetHolding(bool hold);
-  // Forgets an earlier request of the same block (it is being sent again);
-  // then, while holding, takes the block (true) with SS_PENDING set.
+  // Forgets a held block that is being sent again: nothing more is written
+  // into it for the earlier request.
+  void GiveUp(const void* srb);
+  // While holding, takes the block (true) with SS_PENDING set.
   bool Take(SRB_ExecSCSICmd& srb);
   // Ends a held block with SS_ABORTED; false when it is not held.
   bool Abort(const void* srb);

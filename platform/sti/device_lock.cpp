@@ -22,12 +22,10 @@ bool DeviceLocks::Lock(ScsiAddress address, const void* owner, DWORD timeoutMs) 
 }
 
 bool DeviceLocks::Unlock(ScsiAddress address, const void* owner) {
-  {
-    auto waitLock = LockWaits();
-    const auto found = owners_.find(address);
-    if (found == owners_.end() || found->second != owner) return false;
-    owners_.erase(found);
-  }
+  auto waitLock = LockWaits();
+  const auto found = owners_.find(address);
+  if (found == owners_.end() || found->second != owner) return false;
+  owners_.erase(found);
   NotifyWaiters();
   return true;
 }

@@ -125,6 +125,13 @@ TEST_F(HeldRequestTest, ABlockSentAgainGivesUpTheEarlierRequest) {
   EXPECT_EQ(zefwin::HeldScsiRequestCount(), 0u);
   zefwin::ReleaseHeldScsiRequests();
   EXPECT_EQ(device_->Requests().size(), 1u);
+
+  // Also when it comes back in a form that is refused.
+  zefwin::HoldScsiRequests(true);
+  ASSERT_EQ(Send(&srb), DWORD{SS_PENDING});
+  srb.SRB_CDBLen = 0;
+  EXPECT_EQ(Send(&srb), DWORD{SS_INVALID_SRB});
+  EXPECT_EQ(zefwin::HeldScsiRequestCount(), 0u);
 }
 
 TEST_F(HeldRequestTest, OnlyExecutionIsHeld) {
