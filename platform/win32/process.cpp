@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -343,6 +344,14 @@ bool RunsOn64BitKernel() {
   return answer;
 }
 
+// The answer a test decided: -1 none, else 0 or 1. Atomic: any thread asks.
+std::atomic<int> wow64ForTests{-1};
+
+bool RunsUnderWow64() {
+  const int decided = wow64ForTests.load();
+  return decided < 0 ? RunsOn64BitKernel() : decided != 0;
+}
+
 }  // namespace
 
 std::vector<std::string> SplitCommandLine(const std::string& commandLine) {
@@ -364,6 +373,8 @@ std::string HostProgram(const std::string& windowsPath) {
   }
   return mapped;
 }
+
+void SetWow64ForTests(std::optional<bool> answer) { wow64ForTests = answer ? int{*answer} : -1; }
 
 ProcessRecording::ProcessRecording(DWORD exitCode) {
   Recorder& recorder = TheRecorder();
@@ -484,6 +495,6 @@ BOOL WINAPI IsWow64Process(HANDLE hProcess, BOOL* Wow64Process) {
   }
   if (!Wow64Process) return Report(ERROR_INVALID_PARAMETER);
   // Our own programs are all 32-bit, so a child answers as this process does.
-  *Wow64Process = zefwin::RunsOn64BitKernel();
+  *Wow64Process = zefwin::RunsUnderWow64();
   return TRUE;
 }

@@ -10,6 +10,7 @@
 // reaped, whether or not anyone waits for it.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -114,10 +115,15 @@ ZEFWIN_API HINSTANCE WINAPI ShellExecuteA(HWND hwnd, LPCSTR lpOperation, LPCSTR 
                                           LPCSTR lpParameters, LPCSTR lpDirectory, INT nShowCmd);
 ZEFWIN_API BOOL WINAPI GetExitCodeProcess(HANDLE hProcess, LPDWORD lpExitCode);
 
-// A 32-bit process on a 64-bit kernel runs "under WOW64".
+// A 32-bit process on a 64-bit kernel runs "under WOW64", unless a test
+// decided the answer (zefwin::SetWow64ForTests).
 ZEFWIN_API BOOL WINAPI IsWow64Process(HANDLE hProcess, BOOL* Wow64Process);
 
 namespace zefwin {
+
+// The answer IsWow64Process gives from now on, for this process and its
+// children alike; nothing: the kernel's answer again.
+ZEFWIN_EXPORT void SetWow64ForTests(std::optional<bool> answer);
 
 // The argument vector that a Windows program receives for a command line:
 // blanks and tabs separate arguments; double quotes group; 2n backslashes
