@@ -279,6 +279,20 @@ class SDKResourceGuardC {
 // first "." on; -4433 when the file name cannot be had.
 std::string GetModuleBaseName();
 
+// ---- Texts (sdktext.cpp) ----
+// The size of a scratch buffer, terminator included: the longest text that
+// a translation or a choice text gives the host.
+constexpr size_t SDK_SCRATCH_SIZE = 1024;
+// Copies at most size - 1 characters of the source (null reads as "") and
+// a terminator; nothing for size 0. Answers the destination.
+char* CopyStringBounded(char* destination, const char* source, size_t size);
+// The next of four rotating buffers of SDK_SCRATCH_SIZE bytes of the
+// calling thread: a text there stays valid for three further calls.
+char* GetScratchBuffer();
+// A text as the user reads it, in a scratch buffer (cut to its size); null
+// for null. The caller holds the driver's resource guard.
+const char* SDKTranslateText(const char* text);
+
 // The device driver's factory, called at ZEF_DRV_NDRIVER: the module's
 // scanner driver, or a test's own device. A failed allocation raises.
 std::unique_ptr<SDKDriverBaseC> CreateDriver();
