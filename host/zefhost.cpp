@@ -2,16 +2,27 @@
 //
 //   zefhost open [--module PATH]   open the driver, print its version text
 //                                  and module name, close it
+//   zefhost tags [--json]          list every visible setting: number, name,
+//                                  type, value and choice
+//   zefhost get NAME|NUMBER...     show settings
+//   zefhost set NAME=VALUE...      set settings, then show them as they read
+//   zefhost choices NAME|NUMBER    show what a setting accepts
 //
-// The module defaults to KRV400.ZFN beside this program. A failure prints
-// one line "zefhost: ..." on the standard error stream and exits non-zero.
+// The settings commands open the driver for the command and close it
+// afterwards; with --start they also start it (the device is opened and
+// every setting becomes visible). The module defaults to KRV400.ZFN beside
+// this program. A failure prints one line "zefhost: ..." on the standard
+// error stream and exits non-zero.
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <iostream>
 #include <string>
 #include <vector>
 
 #include "host/modulehost.h"
+#include "host/tagclient.h"
+#include "host/tagcommands.h"
 #include "include/sdk.h"
 
 namespace {
@@ -23,6 +34,10 @@ constexpr long kVersionString = -128;
 
 struct Options {
   std::string module;
+  // The settings commands' words, and their switches.
+  std::vector<std::string> operands;
+  bool json = false;
+  bool start = false;
 };
 
 std::string DefaultModule() {
@@ -36,6 +51,12 @@ bool ParseOptions(const std::vector<std::string>& args, Options& options) {
   for (size_t i = 0; i < args.size(); ++i) {
     if (args[i] == "--module" && i + 1 < args.size()) {
       options.module = args[++i];
+    } else if (args[i] == "--json") {
+      options.json = true;
+    } else if (args[i] == "--start") {
+      options.start = true;
+    } else if (args[i].rfind("--", 0) != 0) {
+      options.operands.push_back(args[i]);
     } else {
       fprintf(stderr, "zefhost: unknown option %s\n", args[i].c_str());
       return false;
@@ -49,20 +70,12 @@ int Fail(const std::string& what) {
   return kExitFailed;
 }
 
-std::string ErrorText(zefhost::ModuleHost& host, long status) {
-  char text[SDK_ERROR_STRING_SIZE] = "";
-  host.Send(ZEF_DRV_GET_STRING, status, text);
-  char line[SDK_ERROR_STRING_SIZE + 32];
-  snprintf(line, sizeof line, "%s (status 0x%08lX)", text, static_cast<unsigned long>(status));
-  return line;
-}
-
 int Open(const Options& options) {
   zefhost::ModuleHost host(options.module);
   const long opened = host.Open();
   if (opened != 0) {
     if (!host.IsOpen()) return Fail("the driver did not open (error " + std::to_string(opened) + ")");
-    const std::string text = ErrorText(host, opened);
+    const std::string text = zefhost::StatusText(host, opened);
     host.Close();
     return Fail("the driver did not open: " + text);
   }
@@ -73,17 +86,63 @@ int Open(const Options& options) {
   return closed == 0 ? 0 : Fail("the driver did not close (error " + std::to_string(closed) + ")");
 }
 
+// Opens the driver, starts it when asked, runs `use` on its settings and
+// closes it; a module's error status ends the command with its text.
+template <class Use>
+int WithSettings(const Options& options, Use use) {
+  zefhost::ModuleHost host(options.module);
+  const long opened = host.Open();
+  if (!host.IsOpen()) return Fail("the driver did not open (error " + std::to_string(opened) + ")");
+  try {
+    if (opened != 0) throw zefhost::HostError("the driver did not open: " + zefhost::StatusText(host, opened));
+    const long started = options.start ? host.Send(ZEF_DRV_SDRIVER) : 0;
+    if (started != 0) throw zefhost::HostError("the driver did not start: " + zefhost::StatusText(host, started));
+    zefhost::TagClient tags(host);
+    use(tags);
+  } catch (const zefhost::HostError& e) {
+    std::cout.flush();
+    host.Close();
+    return Fail(e.what());
+  }
+  std::cout.flush();
+  const long closed = host.Close();
+  return closed == 0 ? 0 : Fail("the driver did not close (error " + std::to_string(closed) + ")");
+}
+
+int Tags(const Options& options) {
+  return WithSettings(options, [&](zefhost::TagClient& tags) { zefhost::ListTags(tags, options.json, std::cout); });
+}
+
+int Get(const Options& options) {
+  return WithSettings(options, [&](zefhost::TagClient& tags) { zefhost::GetTags(tags, options.operands, std::cout); });
+}
+
+int Set(const Options& options) {
+  return WithSettings(options, [&](zefhost::TagClient& tags) { zefhost::SetTags(tags, options.operands, std::cout); });
+}
+
+int Choices(const Options& options) {
+  if (options.operands.size() != 1) return Fail("choices needs the name or number of one setting");
+  return WithSettings(options,
+                      [&](zefhost::TagClient& tags) { zefhost::ShowChoices(tags, options.operands[0], std::cout); });
+}
+
 struct Command {
   const char* name;
   int (*run)(const Options&);
 };
 
 constexpr Command kCommands[] = {
-    {"open", &Open},
+    {"open", &Open}, {"tags", &Tags}, {"get", &Get}, {"set", &Set}, {"choices", &Choices},
 };
 
 int Usage() {
-  fprintf(stderr, "usage: zefhost open [--module PATH]\n");
+  fprintf(stderr,
+          "usage: zefhost open [--module PATH]\n"
+          "       zefhost tags [--json] [--start] [--module PATH]\n"
+          "       zefhost get NAME|NUMBER... [--start] [--module PATH]\n"
+          "       zefhost set NAME=VALUE... [--start] [--module PATH]\n"
+          "       zefhost choices NAME|NUMBER [--start] [--module PATH]\n");
   return kExitUsage;
 }
 
