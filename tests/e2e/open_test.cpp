@@ -2,33 +2,17 @@
 // prints its version text and closes it, or names what is missing.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
-#include <cstdio>
 #include <filesystem>
 #include <string>
 
+#include "program_run.h"
 #include "support/temp_root.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-struct ProgramRun {
-  int exitCode;
-  std::string output;  // standard output and error together
-};
-
-ProgramRun RunZefhost(const std::string& args) {
-  const std::string command = std::string(ZEF_ZEFHOST) + " " + args + " 2>&1";
-  FILE* pipe = popen(command.c_str(), "r");
-  ProgramRun run{-1, ""};
-  char buffer[256];
-  while (fgets(buffer, sizeof buffer, pipe)) run.output += buffer;
-  const int status = pclose(pipe);
-  run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return run;
-}
+using zeftest::ProgramRun;
+using zeftest::RunZefhost;
 
 class OpenTest : public zeftest::RootTest {};
 
