@@ -35,6 +35,21 @@ struct WireRational {
 
 }  // namespace
 
+// The messages that read a value, a default or a choice item.
+struct TagClient::Reads {
+  uint16_t longCode;
+  uint16_t rationalCode;
+  uint16_t lengthCode;
+  uint16_t textCode;
+};
+
+const TagClient::Reads TagClient::kValueReads{ZEF_TAG_GET_LONG, ZEF_TAG_GET_RATIONAL, ZEF_TAG_GET_LENGTH,
+                                              ZEF_TAG_GET_ASCII};
+const TagClient::Reads TagClient::kDefaultReads{ZEF_TAG_GET_LONG_DEF, ZEF_TAG_GET_RATIONAL_DEF,
+                                                ZEF_TAG_GET_LENGTH_DEF, ZEF_TAG_GET_ASCII_DEF};
+const TagClient::Reads TagClient::kItemReads{ZEF_CHOICE_GET_LONG, ZEF_CHOICE_GET_RATIONAL, ZEF_CHOICE_GET_ASCII_LEN,
+                                             ZEF_CHOICE_GET_ASCII};
+
 std::string StatusText(ModuleHost& host, long status) {
   char text[SDK_ERROR_STRING_SIZE] = "";
   host.Send(ZEF_DRV_GET_STRING, status, text);
@@ -116,43 +131,9 @@ std::string TagClient::Text(uint16_t lengthCode, uint16_t textCode, uint16_t tag
   return std::string(buffer.data());
 }
 
-TagValue TagClient::Get(uint16_t tag) {
-  switch (TypeOf(tag)) {
-    case ValueType::Long: {
-      long v = 0;
-      Send(ZEF_TAG_GET_LONG, tag, &v);
-      return TagValue::Long(v);
-    }
-    case ValueType::Rational: {
-      WireRational r{0, 1};
-      Send(ZEF_TAG_GET_RATIONAL, tag, &r);
-      return TagValue::Rational(r.numerator, r.denominator);
-    }
-    case ValueType::Text:
-      return TagValue::Text(Text(ZEF_TAG_GET_LENGTH, ZEF_TAG_GET_ASCII, tag, 0));
-    default:
-      return TagValue();
-  }
-}
+TagValue TagClient::Get(uint16_t tag) { return Read(tag, TypeOf(tag), kValueReads, 0); }
 
-TagValue TagClient::Default(uint16_t tag) {
-  switch (TypeOf(tag)) {
-    case ValueType::Long: {
-      long v = 0;
-      Send(ZEF_TAG_GET_LONG_DEF, tag, &v);
-      return TagValue::Long(v);
-    }
-    case ValueType::Rational: {
-      WireRational r{0, 1};
-      Send(ZEF_TAG_GET_RATIONAL_DEF, tag, &r);
-      return TagValue::Rational(r.numerator, r.denominator);
-    }
-    case ValueType::Text:
-      return TagValue::Text(Text(ZEF_TAG_GET_LENGTH_DEF, ZEF_TAG_GET_ASCII_DEF, tag, 0));
-    default:
-      return TagValue();
-  }
-}
+TagValue TagClient::Default(uint16_t tag) { return Read(tag, TypeOf(tag), kDefaultReads, 0); }
 
 void TagClient::Set(uint16_t tag, const TagValue& value) {
   switch (value.type) {
@@ -172,20 +153,20 @@ void TagClient::Set(uint16_t tag, const TagValue& value) {
   }
 }
 
-TagValue TagClient::ChoiceItem(uint16_t tag, ValueType type, uint16_t item) {
+TagValue TagClient::Read(uint16_t tag, ValueType type, const Reads& reads, uint16_t hi) {
   switch (type) {
     case ValueType::Long: {
       long v = 0;
-      Send(ZEF_CHOICE_GET_LONG, P1(tag, item), &v);
+      Send(reads.longCode, P1(tag, hi), &v);
       return TagValue::Long(v);
     }
     case ValueType::Rational: {
       WireRational r{0, 1};
-      Send(ZEF_CHOICE_GET_RATIONAL, P1(tag, item), &r);
+      Send(reads.rationalCode, P1(tag, hi), &r);
       return TagValue::Rational(r.numerator, r.denominator);
     }
     case ValueType::Text:
-      return TagValue::Text(Text(ZEF_CHOICE_GET_ASCII_LEN, ZEF_CHOICE_GET_ASCII, tag, item));
+      return TagValue::Text(Text(reads.lengthCode, reads.textCode, tag, hi));
     default:
       return TagValue();
   }
@@ -202,12 +183,12 @@ TagChoice TagClient::Choice(uint16_t tag, ValueType type) {
     choice.kind = TagChoice::Kind::List;
     uint16_t count = 0;
     Send(ZEF_CHOICE_GET_COUNT, tag, &count);
-    for (uint16_t i = 0; i < count && i < kItemStep; ++i) choice.items.push_back(ChoiceItem(tag, type, i));
+    for (uint16_t i = 0; i < count && i < kItemStep; ++i) choice.items.push_back(Read(tag, type, kItemReads, i));
   } else if (choice.flags == SDK_CHOICE_RANGE) {
     choice.kind = TagChoice::Kind::Range;
-    choice.minimum = ChoiceItem(tag, type, kItemFirst);
-    choice.maximum = ChoiceItem(tag, type, kItemLast);
-    choice.step = ChoiceItem(tag, type, kItemStep);
+    choice.minimum = Read(tag, type, kItemReads, kItemFirst);
+    choice.maximum = Read(tag, type, kItemReads, kItemLast);
+    choice.step = Read(tag, type, kItemReads, kItemStep);
   }
   return choice;
 }

@@ -70,9 +70,16 @@ class TagClient {
  private:
   // Sends a message; a non-zero answer raises StatusError.
   void Send(long code, long p1, void* p2);
+  struct Reads;
+  static const Reads kValueReads;
+  static const Reads kDefaultReads;
+  static const Reads kItemReads;
+
   // A text of a setting or of a choice item, sized by its length message.
   std::string Text(uint16_t lengthCode, uint16_t textCode, uint16_t tag, uint16_t hi);
-  TagValue ChoiceItem(uint16_t tag, ValueType type, uint16_t item);
+  // A value of the type by the messages of `reads`; `hi` is the value
+  // index or the item.
+  TagValue Read(uint16_t tag, ValueType type, const Reads& reads, uint16_t hi);
 
   ModuleHost& host_;
 };

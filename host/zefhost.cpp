@@ -130,10 +130,12 @@ int Choices(const Options& options) {
 struct Command {
   const char* name;
   int (*run)(const Options&);
+  bool takesOperands;
 };
 
 constexpr Command kCommands[] = {
-    {"open", &Open}, {"tags", &Tags}, {"get", &Get}, {"set", &Set}, {"choices", &Choices},
+    {"open", &Open, false}, {"tags", &Tags, false},        {"get", &Get, true},
+    {"set", &Set, true},    {"choices", &Choices, true},
 };
 
 int Usage() {
@@ -155,6 +157,10 @@ int main(int argc, char** argv) {
     if (strcmp(argv[1], command.name) != 0) continue;
     Options options;
     if (!ParseOptions(args, options)) return Usage();
+    if (!command.takesOperands && !options.operands.empty()) {
+      fprintf(stderr, "zefhost: %s takes no %s\n", command.name, options.operands.front().c_str());
+      return Usage();
+    }
     try {
       return command.run(options);
     } catch (const zefhost::HostError& e) {

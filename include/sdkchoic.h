@@ -5,9 +5,10 @@
 // range. Item indices besides 0 to count-1: SDK_ITEM_FIRST asks for the
 // first item (the minimum of a range), SDK_ITEM_LAST for the last (the
 // maximum), SDK_ITEM_STEP for the step of a range; each in its 32-bit
-// (-1, -2, -3) or 16-bit (0xFFFF, 0xFFFE, 0xFFFD) form. Any other index
-// outside the items, and an operation that a form does not support, fail
-// with -4501.
+// (-1, -2, -3) or 16-bit (0xFFFF, 0xFFFE, 0xFFFD) form. A list or a range
+// refuses any other index outside its items with -4501; the any-value and
+// single-value forms answer their one item at every index. An operation
+// that a form does not support fails with -4501.
 //
 // The value lists: the host may narrow what a tag offers, by excluding
 // values or by naming the only values it wants. A tag keeps both wishes in

@@ -384,7 +384,9 @@ TEST_F(SettingsMessagesTest, SetsForThisModulesOwnNumbersAreNeverPassedOn) {
       next_.Clear();
       EXPECT_EQ(Send(m.code, t.number, m.value), 0);
       ASSERT_EQ(next_.Received().size(), t.passedOn ? 1u : 0u) << std::hex << m.code << " " << t.number;
-      if (t.passedOn) EXPECT_EQ(next_.Received()[0].Code(), m.code);
+      if (t.passedOn) {
+        EXPECT_EQ(next_.Received()[0].Code(), m.code);
+      }
     }
   }
   // Stored here whether passed on or not.
