@@ -6,7 +6,20 @@
 
 #include "win32/module.h"
 
-KRV400DriverC::KRV400DriverC() = default;
+namespace {
+
+const SDKLongC kServerTypes[] = {0, 1};
+constexpr long kServerByName = 0;
+constexpr long kMaxAddTimeout = 100000;
+constexpr long kDefaultAddTimeout = 3600;
+
+}  // namespace
+
+KRV400DriverC::KRV400DriverC()
+    : networkAddServerType_(*this, {5835, "NetworkAddServerType", false}, kServerTypes, kServerByName),
+      networkAddShareName_(*this, {5829, "NetworkAddShareName", false}, ""),
+      networkAddUserName_(*this, {5830, "NetworkAddUserName", false}, ""),
+      networkAddTimeout_(*this, {5831, "NetworkAddTimeout", false}, 0, kMaxAddTimeout, 1, kDefaultAddTimeout) {}
 
 KRV400DriverC::~KRV400DriverC() = default;
 

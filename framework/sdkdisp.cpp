@@ -66,6 +66,22 @@ const SDKDriverBaseC::Route SDKDriverBaseC::kRoutes[] = {
     {ZEF_TAG_SAVE_VALUE, &SDKDriverBaseC::OnTagSaveValue},
     {ZEF_TAG_FLUSH_VALUE, &SDKDriverBaseC::OnTagFlushValue},
     {ZEF_TAG_RESTORE_VALUE, &SDKDriverBaseC::OnTagRestoreValue},
+    {ZEF_TAG_GET_ASCII, &SDKDriverBaseC::OnTagGetAscii},
+    {SDK_MSG_GET_EXTRA_INFO, &SDKDriverBaseC::OnTagGetExtraInfo},
+    {ZEF_TAG_SET_ASCII, &SDKDriverBaseC::OnTagSetAscii},
+    {ZEF_TAG_GET_ASCII_DEF, &SDKDriverBaseC::OnTagGetAsciiDef},
+    {ZEF_TAG_GET_LENGTH_DEF, &SDKDriverBaseC::OnTagGetLengthDef},
+    {SDK_MSG_GET_DEPENDENT_COUNT, &SDKDriverBaseC::OnTagGetDependentCount},
+    {SDK_MSG_GET_DEPENDENT_TAG, &SDKDriverBaseC::OnTagGetDependent},
+    {ZEF_CHOICE_GET_COUNT, &SDKDriverBaseC::OnChoiceGetCount},
+    {ZEF_CHOICE_GET_LONG, &SDKDriverBaseC::OnChoiceGetLong},
+    {ZEF_CHOICE_GET_RATIONAL, &SDKDriverBaseC::OnChoiceGetRational},
+    {ZEF_CHOICE_GET_ASCII, &SDKDriverBaseC::OnChoiceGetAscii},
+    {ZEF_CHOICE_GET_ASCII_LEN, &SDKDriverBaseC::OnChoiceGetAsciiLength},
+    {ZEF_CHOICE_GET_FLAGS, &SDKDriverBaseC::OnChoiceGetFlags},
+    {ZEF_CHOICE_MODIFY_LONG, &SDKDriverBaseC::OnChoiceModifyLong},
+    {ZEF_CHOICE_MODIFY_RATIONAL, &SDKDriverBaseC::OnChoiceModifyRational},
+    {ZEF_CHOICE_MODIFY_ASCII, &SDKDriverBaseC::OnChoiceModifyAscii},
     {ZEF_DRV_NDRIVER, &SDKDriverBaseC::OnNewDriverMessage},
     {ZEF_DRV_SDRIVER, &SDKDriverBaseC::OnStartDriverMessage},
     {ZEF_DRV_SSTACK, &SDKDriverBaseC::OnNothing},
@@ -286,6 +302,94 @@ long SDKDriverBaseC::OnTagFlushValue(const SDKHostMessage& m) {
 
 long SDKDriverBaseC::OnTagRestoreValue(const SDKHostMessage& m) {
   RestoreValue(m.Lo());
+  return 0;
+}
+
+long SDKDriverBaseC::OnTagGetAscii(const SDKHostMessage& m) {
+  GetAscii(m.Lo(), m.Hi(), static_cast<char*>(m.p2));
+  return 0;
+}
+
+long SDKDriverBaseC::OnTagGetExtraInfo(const SDKHostMessage& m) {
+  Store(m, GetTagExtraInfo(m.Lo()));
+  return 0;
+}
+
+long SDKDriverBaseC::OnTagSetAscii(const SDKHostMessage& m) {
+  SetAscii(m.Lo(), static_cast<const char*>(m.p2));
+  return PassOnUnlessOwn(m);
+}
+
+long SDKDriverBaseC::OnTagGetAsciiDef(const SDKHostMessage& m) {
+  GetAsciiDef(m.Lo(), m.Hi(), static_cast<char*>(m.p2));
+  return 0;
+}
+
+long SDKDriverBaseC::OnTagGetLengthDef(const SDKHostMessage& m) {
+  Store(m, GetLengthDef(m.Lo()));
+  return 0;
+}
+
+long SDKDriverBaseC::OnTagGetDependentCount(const SDKHostMessage& m) {
+  Store(m, GetDependentTagCount(m.Lo()));
+  return 0;
+}
+
+long SDKDriverBaseC::OnTagGetDependent(const SDKHostMessage& m) {
+  Store(m, GetDependentTag(m.Lo(), m.Hi()));
+  return 0;
+}
+
+// ---- Choice messages ----
+
+long SDKDriverBaseC::OnChoiceGetCount(const SDKHostMessage& m) {
+  Store(m, ChoiceGetCount(m.Lo()));
+  return 0;
+}
+
+long SDKDriverBaseC::OnChoiceGetFlags(const SDKHostMessage& m) {
+  Store(m, ChoiceGetFlags(m.Lo()));
+  return 0;
+}
+
+long SDKDriverBaseC::OnChoiceGetLong(const SDKHostMessage& m) {
+  Store(m, ChoiceGetLong(m.Lo(), m.Hi()));
+  return 0;
+}
+
+long SDKDriverBaseC::OnChoiceGetRational(const SDKHostMessage& m) {
+  Store(m, ChoiceGetRational(m.Lo(), m.Hi()));
+  return 0;
+}
+
+// The message gives no size: the host sized its buffer with the length
+// message, and the text never runs past the longest text it can answer.
+long SDKDriverBaseC::OnChoiceGetAscii(const SDKHostMessage& m) {
+  const std::string_view text = ChoiceGetAscii(m.Lo(), m.Hi());
+  if (!m.p2) SDKThrow(SDK_ERR_NOT_SUPPORTED);
+  char* out = static_cast<char*>(m.p2);
+  memcpy(out, text.data(), text.size());
+  out[text.size()] = '\0';
+  return 0;
+}
+
+long SDKDriverBaseC::OnChoiceGetAsciiLength(const SDKHostMessage& m) {
+  Store(m, ChoiceGetAsciiLength(m.Lo(), m.Hi()));
+  return 0;
+}
+
+long SDKDriverBaseC::OnChoiceModifyLong(const SDKHostMessage& m) {
+  ModifyLongChoice(m.Lo(), m.Hi(), reinterpret_cast<long>(m.p2));
+  return 0;
+}
+
+long SDKDriverBaseC::OnChoiceModifyRational(const SDKHostMessage& m) {
+  ModifyRationalChoice(m.Lo(), m.Hi(), static_cast<const long*>(m.p2));
+  return 0;
+}
+
+long SDKDriverBaseC::OnChoiceModifyAscii(const SDKHostMessage& m) {
+  ModifyAsciiChoice(m.Lo(), m.Hi(), static_cast<const SDKAsciiChoiceRecord*>(m.p2));
   return 0;
 }
 

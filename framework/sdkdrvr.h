@@ -9,9 +9,11 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
+#include "framework/sdktext.h"
 #include "include/sdk.h"
 #include "include/sdktags.h"
 #include "include/sdktype.h"
@@ -146,6 +148,39 @@ class SDKDriverBaseC {
   // "Window" to the first back window and to the first front window.
   void SelectFirstBackWindow();
   void SelectFirstFrontWindow();
+  // The value text (its index 0) into the host's buffer of `size` bytes.
+  void GetAscii(uint16_t lo, uint16_t size, char* buffer);
+  long GetTagExtraInfo(uint16_t lo);
+  // The value from its text; a null text reads as "".
+  void SetAscii(uint16_t lo, const char* text);
+  // The default's count, or for a text tag its text's length + 1: the list
+  // item whose text is the default's (letter case aside) is shown.
+  long GetLengthDef(uint16_t lo);
+  // The default text into the host's buffer of `size` bytes: the list item
+  // whose text is exactly the default's is shown.
+  void GetAsciiDef(uint16_t lo, uint16_t size, char* buffer);
+  // The image tags that depend on a tag, counted from 1; 0 for a tag
+  // without any.
+  static uint16_t GetDependentTagCount(uint16_t lo);
+  static uint16_t GetDependentTag(uint16_t lo, uint16_t index);
+
+  // ---- Choice host messages (sdktagmsg.cpp) ----
+  // Each builds the tag's present choice for the one question; an item
+  // index outside the items fails with -4501.
+  // The item count, at most 0xFFFF.
+  uint16_t ChoiceGetCount(uint16_t lo);
+  long ChoiceGetFlags(uint16_t lo);
+  long ChoiceGetLong(uint16_t lo, uint16_t item);
+  SDKRatC ChoiceGetRational(uint16_t lo, uint16_t item);
+  // The item's text as the host receives it: at most SDK_SCRATCH_SIZE - 1
+  // characters, valid until the next text operation.
+  std::string_view ChoiceGetAscii(uint16_t lo, uint16_t item);
+  uint16_t ChoiceGetAsciiLength(uint16_t lo, uint16_t item);
+  // A value-list operation (SDK_LIST_*) on a tag of the message's type; a
+  // tag of another type and an unknown operation are left alone.
+  void ModifyLongChoice(uint16_t lo, uint16_t operation, long value);
+  void ModifyRationalChoice(uint16_t lo, uint16_t operation, const long* pair);
+  void ModifyAsciiChoice(uint16_t lo, uint16_t operation, const SDKAsciiChoiceRecord* item);
 
   // ---- Error texts (sdkerror.cpp) ----
   // ZEF_DRV_GET_STRING: the text of a status into the host's buffer, of at
@@ -240,6 +275,22 @@ class SDKDriverBaseC {
   long OnTagSaveValue(const SDKHostMessage& m);
   long OnTagFlushValue(const SDKHostMessage& m);
   long OnTagRestoreValue(const SDKHostMessage& m);
+  long OnTagGetAscii(const SDKHostMessage& m);
+  long OnTagGetExtraInfo(const SDKHostMessage& m);
+  long OnTagSetAscii(const SDKHostMessage& m);
+  long OnTagGetAsciiDef(const SDKHostMessage& m);
+  long OnTagGetLengthDef(const SDKHostMessage& m);
+  long OnTagGetDependentCount(const SDKHostMessage& m);
+  long OnTagGetDependent(const SDKHostMessage& m);
+  long OnChoiceGetCount(const SDKHostMessage& m);
+  long OnChoiceGetFlags(const SDKHostMessage& m);
+  long OnChoiceGetLong(const SDKHostMessage& m);
+  long OnChoiceGetRational(const SDKHostMessage& m);
+  long OnChoiceGetAscii(const SDKHostMessage& m);
+  long OnChoiceGetAsciiLength(const SDKHostMessage& m);
+  long OnChoiceModifyLong(const SDKHostMessage& m);
+  long OnChoiceModifyRational(const SDKHostMessage& m);
+  long OnChoiceModifyAscii(const SDKHostMessage& m);
   long OnNewDriverMessage(const SDKHostMessage& m);
   long OnStartDriverMessage(const SDKHostMessage& m);
   long OnEndDriverMessage(const SDKHostMessage& m);
@@ -316,6 +367,7 @@ std::string GetModuleBaseName();
 // The same cut of any file name: what follows its last "\" or ":", up to
 // its first ".".
 std::string SDKModuleBaseNameOf(const std::string& fileName);
+
 
 // The device driver's factory, called at ZEF_DRV_NDRIVER: the module's
 // scanner driver, or a test's own device. A failed allocation raises.

@@ -67,6 +67,7 @@ constexpr uint16_t ZEF_TAG_GET_LONG = 0x310;
 constexpr uint16_t ZEF_TAG_GET_RATIONAL = 0x311;
 constexpr uint16_t ZEF_TAG_GET_ASCII = 0x312;
 constexpr uint16_t ZEF_TAG_GET_LENGTH = 0x314;
+constexpr uint16_t SDK_MSG_GET_EXTRA_INFO = 0x315;  // the tag's extra information word
 constexpr uint16_t ZEF_TAG_SET_ASCII = 0x320;
 constexpr uint16_t ZEF_TAG_SET_LONG = 0x321;
 constexpr uint16_t ZEF_TAG_SET_RATIONAL = 0x322;
@@ -81,6 +82,8 @@ constexpr uint16_t ZEF_TAG_GET_TYPE = 0x342;
 constexpr uint16_t ZEF_TAG_SAVE_VALUE = 0x343;
 constexpr uint16_t ZEF_TAG_FLUSH_VALUE = 0x344;
 constexpr uint16_t ZEF_TAG_RESTORE_VALUE = 0x345;
+constexpr uint16_t SDK_MSG_GET_DEPENDENT_COUNT = 0x362;  // how many image tags depend on the tag
+constexpr uint16_t SDK_MSG_GET_DEPENDENT_TAG = 0x363;    // the hi-th of them, from 1
 
 constexpr uint16_t ZEF_CHOICE_GET_COUNT = 0x410;
 constexpr uint16_t ZEF_CHOICE_GET_LONG = 0x411;
@@ -88,6 +91,17 @@ constexpr uint16_t ZEF_CHOICE_GET_RATIONAL = 0x412;
 constexpr uint16_t ZEF_CHOICE_GET_ASCII = 0x413;
 constexpr uint16_t ZEF_CHOICE_GET_ASCII_LEN = 0x414;
 constexpr uint16_t ZEF_CHOICE_GET_FLAGS = 0x415;
+constexpr uint16_t ZEF_CHOICE_MODIFY_LONG = 0x424;
+constexpr uint16_t ZEF_CHOICE_MODIFY_RATIONAL = 0x425;
+constexpr uint16_t ZEF_CHOICE_MODIFY_ASCII = 0x426;
+
+// The value-list operations of the modify messages (the high half of p1).
+constexpr uint16_t SDK_LIST_ADD_EXCLUDED = 1;
+constexpr uint16_t SDK_LIST_REMOVE_EXCLUDED = 2;
+constexpr uint16_t SDK_LIST_CLEAR_EXCLUDED = 3;
+constexpr uint16_t SDK_LIST_ADD_ALLOWED = 4;
+constexpr uint16_t SDK_LIST_REMOVE_ALLOWED = 5;
+constexpr uint16_t SDK_LIST_CLEAR_ALLOWED = 6;
 
 constexpr uint16_t ZEF_DRV_NDRIVER = 0x510;
 constexpr uint16_t ZEF_DRV_NSTACK = 0x511;
