@@ -13,12 +13,9 @@ namespace {
 
 constexpr zefwin::ScsiAddress kAt{0, 3, 0};
 
-class ScsiHangTest : public TransportBusTest {
+class ScsiHangTest : public SelectedScsiDeviceTest {
  protected:
-  ScsiHangTest() {
-    EXPECT_TRUE(zefwin::AttachScsiDevice(kAt, device_));
-    scsi_.Open(0);
-    scsi_.Select("SCSI 3");
+  ScsiHangTest() : SelectedScsiDeviceTest(kAt, "SCSI 3", InquiryDevice()) {
     zefwin::TakeMessageBoxCalls();
     zefwin::HoldScsiRequests(true);
   }
@@ -38,8 +35,6 @@ class ScsiHangTest : public TransportBusTest {
 
   // Every time-out runs out at once.
   zefwin::ScopedVirtualClock clock_{0, true};
-  std::shared_ptr<ScriptedDevice> device_ = InquiryDevice();
-  SDKScsiC scsi_;
 };
 
 TEST_F(ScsiHangTest, CancelGivesTheRequestUpAndAnswers4410) {

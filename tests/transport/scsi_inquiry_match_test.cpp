@@ -10,15 +10,9 @@ namespace {
 
 constexpr zefwin::ScsiAddress kAt{1, 2, 0};
 
-class ScsiInquiryMatchTest : public TransportBusTest {
+class ScsiInquiryMatchTest : public SelectedScsiDeviceTest {
  protected:
-  ScsiInquiryMatchTest() {
-    EXPECT_TRUE(zefwin::AttachScsiDevice(kAt, device_));
-    scsi_.Open(0);
-    scsi_.Select("SCSI 1-2");
-  }
-  std::shared_ptr<ScriptedDevice> device_ = InquiryDevice();
-  SDKScsiC scsi_;
+  ScsiInquiryMatchTest() : SelectedScsiDeviceTest(kAt, "SCSI 1-2", InquiryDevice()) {}
 };
 
 // The pattern of the scanner's data with other bytes in place of some.

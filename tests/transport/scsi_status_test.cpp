@@ -86,18 +86,13 @@ INSTANTIATE_TEST_SUITE_P(Outcomes, ScsiCommandStatusTest,
                                            CommandCase{"SCSI 4", 0x00, SDK_ERR_NO_DEVICE},
                                            CommandCase{"SCSI 5-3", 0x00, SDK_ERR_INVALID_ADAPTER}));
 
-class ScsiCommandTest : public TransportBusTest {
+// Reads get as many bytes as they have room for.
+class ScsiCommandTest : public SelectedScsiDeviceTest {
  protected:
-  ScsiCommandTest() {
-    EXPECT_TRUE(zefwin::AttachScsiDevice(kAt, device_));
-    scsi_.Open(0);
-    scsi_.Select("SCSI 3");
-  }
-  // Reads get as many bytes as they have room for.
-  std::shared_ptr<ScriptedDevice> device_ = std::make_shared<ScriptedDevice>([](const zefwin::ScsiRequest& request) {
-    return zefwin::ScsiAnswer{scsibus::BusStatus::kDone, 0, {}, Bytes(request.dataInRoom, 0x5A)};
-  });
-  SDKScsiC scsi_;
+  ScsiCommandTest()
+      : SelectedScsiDeviceTest(kAt, "SCSI 3", std::make_shared<ScriptedDevice>([](const zefwin::ScsiRequest& r) {
+                                 return zefwin::ScsiAnswer{scsibus::BusStatus::kDone, 0, {}, Bytes(r.dataInRoom, 0x5A)};
+                               })) {}
 };
 
 struct CdbCase {

@@ -103,6 +103,20 @@ class TransportBusTest : public BusTest {
   }
 };
 
+// A SCSI transport, opened, with `device` at `at` selected by `name`.
+class SelectedScsiDeviceTest : public TransportBusTest {
+ protected:
+  SelectedScsiDeviceTest(zefwin::ScsiAddress at, const char* name, std::shared_ptr<ScriptedDevice> device)
+      : device_(std::move(device)) {
+    EXPECT_TRUE(zefwin::AttachScsiDevice(at, device_));
+    scsi_.Open(0);
+    scsi_.Select(name);
+  }
+
+  std::shared_ptr<ScriptedDevice> device_;
+  SDKScsiC scsi_;
+};
+
 // The pass-through as the scanner's driver class completes it: it drives
 // the devices whose description begins with "TOVAK".
 class TestStiTransport : public SDKSTIPassthroughC {
