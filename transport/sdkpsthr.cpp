@@ -59,7 +59,6 @@ void SDKSTIPassthroughC::Open(uint32_t options) {
     SDKScopedFlag closing(closing_);
     Close();
   }
-  SetSenseLength(SDK_SCSI_DEFAULT_SENSE_LENGTH);
   SDKScopedFlag opening(scsiOpening_);
   try {
     SDKScsiC::Open(options);

@@ -37,8 +37,8 @@ StiWorkerThread::~StiWorkerThread() {
   {
     std::lock_guard<std::mutex> guard(lock_);
     quit_ = true;
+    changed_.notify_all();
   }
-  changed_.notify_all();
   thread_.join();
 }
 
@@ -58,8 +58,9 @@ void StiWorkerThread::Run(const std::function<void()>& call) {
     changed_.wait(lock, [this] { return answered_; });
     error = error_;
     busy_ = false;
+    // The next caller may hand its call over.
+    changed_.notify_all();
   }
-  changed_.notify_all();
   if (error != 0) SDKThrow(error);
 }
 

@@ -40,11 +40,14 @@ class KrvsimExchangeTest : public TransportBusTest {
     EXPECT_TRUE(zefwin::ShowAsStillImage(kScanner, FamilyIdentity(u"ZEFSTI\\0000")));
   }
   SimOnBus scanner_;
+  // In the fixture, on the heap (see StiWorkerThreadTest).
+  SDKScsiC scsi_;
+  TestStiTransport sti_;
 };
 
 TEST_F(KrvsimExchangeTest, OverScsi) {
   const Bytes inquiry = InquiryOf("KR-4400");
-  SDKScsiC scsi;
+  SDKScsiC& scsi = scsi_;
   scsi.Open(0);
   // Its peripheral byte, then vendor, product and revision.
   EXPECT_EQ(Enumerate(scsi), (Listing{{"SCSI 1-2", "032" + std::string(inquiry.begin() + 8, inquiry.end())}}));
@@ -69,7 +72,7 @@ class KrvsimStillImageTest : public KrvsimExchangeTest, public ::testing::WithPa
 
 TEST_P(KrvsimStillImageTest, OverStillImage) {
   zefwin::SetWow64ForTests(GetParam().wow64);
-  TestStiTransport sti;
+  TestStiTransport& sti = sti_;
   sti.Open(0);
   EXPECT_EQ(Enumerate(sti), (Listing{{"STI - 0000", ""}}));
   sti.Select("STI - 0000");

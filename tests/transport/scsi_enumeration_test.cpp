@@ -9,21 +9,16 @@
 namespace zeftest {
 namespace {
 
-const Bytes kProcessorInquiry = InquiryBytes(3, "ZEFLAB", "Probe", "0.1");
-
 class ScsiEnumerationTest : public TransportBusTest {
  protected:
   ScsiEnumerationTest() {
     EXPECT_TRUE(zefwin::AttachScsiDevice({0, 1, 0}, InquiryDevice()));
-    EXPECT_TRUE(zefwin::AttachScsiDevice({0, 4, 0}, InquiryDevice(kProcessorInquiry)));
+    EXPECT_TRUE(zefwin::AttachScsiDevice({0, 4, 0}, InquiryDevice(kProbeInquiry)));
     EXPECT_TRUE(zefwin::AttachScsiDevice({1, 0, 0}, InquiryDevice()));
     EXPECT_TRUE(zefwin::AttachScsiDevice({1, 2, 0}, InquiryDevice()));
-    EXPECT_TRUE(zefwin::AttachScsiDevice({1, 2, 3}, InquiryDevice(kProcessorInquiry)));
+    EXPECT_TRUE(zefwin::AttachScsiDevice({1, 2, 3}, InquiryDevice(kProbeInquiry)));
   }
 };
-
-const std::string kScanner = "006TOVAK   KR-4400         1.00";
-const std::string kProcessor = "003ZEFLAB  Probe           0.1 ";
 
 struct WalkCase {
   uint32_t options;
@@ -42,13 +37,13 @@ TEST_P(ScsiWalkTest, ListsTheAnsweringAddressesInBusOrder) {
 INSTANTIATE_TEST_SUITE_P(
     Walks, ScsiWalkTest,
     ::testing::Values(
-        WalkCase{0, {{"SCSI 1", kScanner}, {"SCSI 4", kProcessor}, {"SCSI 1-0", kScanner}, {"SCSI 1-2", kScanner}}},
+        WalkCase{0, {{"SCSI 1", kScannerDescription}, {"SCSI 4", kProbeDescription}, {"SCSI 1-0", kScannerDescription}, {"SCSI 1-2", kScannerDescription}}},
         WalkCase{SDK_OPEN_ENUM_LUNS,
-                 {{"SCSI 1:0", kScanner},
-                  {"SCSI 4:0", kProcessor},
-                  {"SCSI 1-0:0", kScanner},
-                  {"SCSI 1-2:0", kScanner},
-                  {"SCSI 1-2:3", kProcessor}}}));
+                 {{"SCSI 1:0", kScannerDescription},
+                  {"SCSI 4:0", kProbeDescription},
+                  {"SCSI 1-0:0", kScannerDescription},
+                  {"SCSI 1-2:0", kScannerDescription},
+                  {"SCSI 1-2:3", kProbeDescription}}}));
 
 TEST_F(ScsiEnumerationTest, AnAddressIsOfferedWhenAnyInquiryDataArrived) {
   // Five bytes are short of what was asked: the inquiry fails, but a device is there.
@@ -75,7 +70,7 @@ TEST_F(ScsiEnumerationTest, AnAdapterWithoutAnInitiatorIdIsWalkedOnlyWhenItIsThe
   SDKScsiC scsi;
   scsi.Open(0);
   EXPECT_FALSE(scsi.IsAdapterUsable(0));
-  EXPECT_EQ(Enumerate(scsi), (Listing{{"SCSI 1", kScanner}, {"SCSI 4", kProcessor}}));
+  EXPECT_EQ(Enumerate(scsi), (Listing{{"SCSI 1", kScannerDescription}, {"SCSI 4", kProbeDescription}}));
 }
 
 TEST_F(ScsiEnumerationTest, TheWalkSetsTheNullDeviceFlagOnlyUntilItsFirstStepAndEndsOnTheSelectedAddress) {

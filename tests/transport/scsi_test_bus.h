@@ -40,7 +40,12 @@ inline Bytes InquiryBytes(uint8_t type, std::string_view vendor, std::string_vie
   return data;
 }
 
+// A scanner, and a device of another type, with their descriptions in a
+// SCSI device list.
 inline const Bytes kScannerInquiry = InquiryBytes(6, "TOVAK", "KR-4400", "1.00");
+inline const std::string kScannerDescription = "006TOVAK   KR-4400         1.00";
+inline const Bytes kProbeInquiry = InquiryBytes(3, "ZEFLAB", "Probe", "0.1");
+inline const std::string kProbeDescription = "003ZEFLAB  Probe           0.1 ";
 
 // A device that answers INQUIRY with `inquiry` (as much as the request has
 // room for) and every other command good without data.

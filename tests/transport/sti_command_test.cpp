@@ -140,7 +140,8 @@ TEST_F(TransportBusTest, UnderWow64AShortAnswerLeavesTheBufferAndIsAnError) {
   });
   ASSERT_TRUE(zefwin::AttachScsiDevice(kAt, device));
   ASSERT_TRUE(zefwin::ShowAsStillImage(kAt, FamilyIdentity(u"ZEFSTI\\0000")));
-  RecordingStiTransport sti;
+  auto transport = std::make_unique<RecordingStiTransport>();  // on the heap (see StiWorkerThreadTest)
+  RecordingStiTransport& sti = *transport;
   sti.Open(0);
   sti.Select("STI - 0000");
   Bytes good(20, 0xEE);

@@ -10,10 +10,6 @@
 namespace zeftest {
 namespace {
 
-const Bytes kProbeInquiry = InquiryBytes(3, "ZEFLAB", "Probe", "0.1");
-const std::string kProbe = "003ZEFLAB  Probe           0.1 ";
-const std::string kScanner = "006TOVAK   KR-4400         1.00";
-
 class StiEnumerationTest : public TransportBusTest {
  protected:
   // A device of the family at 0:<target>:0, with that internal name.
@@ -51,7 +47,7 @@ TEST_F(StiEnumerationTest, WithoutAnAcceptedStillImageDeviceTheScsiDevicesAreLis
   AddScsiOnly();
   TestStiTransport sti;
   sti.Open(0);
-  const Listing scsi{{"SCSI 6", kProbe}, {"SCSI 1-3", kProbe}};
+  const Listing scsi{{"SCSI 6", kProbeDescription}, {"SCSI 1-3", kProbeDescription}};
   EXPECT_EQ(Enumerate(sti), scsi);
   EXPECT_EQ(Enumerate(sti), scsi);
 }
@@ -137,7 +133,7 @@ TEST_P(StiSystemTest, StillImageNeedsWindows98OrWindows2000) {
   zefwin::SetWindowsVersion(GetParam().version);
   TestStiTransport sti;
   sti.Open(0);
-  const Listing expected = GetParam().stillImage ? Listing{{"STI - 0000", ""}} : Listing{{"SCSI 2", kScanner}};
+  const Listing expected = GetParam().stillImage ? Listing{{"STI - 0000", ""}} : Listing{{"SCSI 2", kScannerDescription}};
   EXPECT_EQ(Enumerate(sti), expected);
 }
 
@@ -162,7 +158,7 @@ TEST_F(StiEnumerationTest, WithoutTheServiceTheScsiDevicesStillWork) {
   zefwin::SetBuiltinLibraryInstalled("STI.DLL", false);
   TestStiTransport sti;
   sti.Open(0);
-  EXPECT_EQ(Enumerate(sti), (Listing{{"SCSI 2", kScanner}}));
+  EXPECT_EQ(Enumerate(sti), (Listing{{"SCSI 2", kScannerDescription}}));
   EXPECT_EQ(RaisedCode([&] { sti.Select("STI - 0000"); }), SDK_ERR_NOT_SUPPORTED);
   sti.Select("SCSI 2");
   EXPECT_TRUE(sti.MatchInquiry(HexOf(kScannerInquiry).c_str(), std::string(36, '1').c_str(), 36));

@@ -33,7 +33,7 @@ class StiSelectTest : public TransportBusTest {
 
   std::shared_ptr<ScriptedDevice> first_ = InquiryDevice();
   std::shared_ptr<ScriptedDevice> second_ = InquiryDevice();
-  std::shared_ptr<ScriptedDevice> scsiOnly_ = InquiryDevice(InquiryBytes(3, "ZEFLAB", "Probe", "0.1"));
+  std::shared_ptr<ScriptedDevice> scsiOnly_ = InquiryDevice(kProbeInquiry);
   TestStiTransport sti_;
 };
 
@@ -66,7 +66,7 @@ TEST_F(StiSelectTest, OtherNamesAreTheScsiPartsAndTheirInquiryIsMatched) {
   sti_.Select("SCSI 1-3");
   EXPECT_TRUE(sti_.IsScsiMode());
   EXPECT_TRUE(sti_.GetTransferBuffer(4096));
-  EXPECT_EQ(Inquire(), InquiryBytes(3, "ZEFLAB", "Probe", "0.1"));
+  EXPECT_EQ(Inquire(), kProbeInquiry);
   EXPECT_FALSE(sti_.MatchInquiry(HexOf(kScannerInquiry).c_str(), "1", 1));
   EXPECT_TRUE(sti_.MatchInquiry("03", "1", 1));
   // After an accepted Still Image device, a SCSI device is still matched for itself.
@@ -74,6 +74,37 @@ TEST_F(StiSelectTest, OtherNamesAreTheScsiPartsAndTheirInquiryIsMatched) {
   EXPECT_TRUE(sti_.MatchInquiry(HexOf(kScannerInquiry).c_str(), "1", 36));
   sti_.Select("SCSI 1-3");
   EXPECT_FALSE(sti_.MatchInquiry(HexOf(kScannerInquiry).c_str(), "1", 36));
+}
+
+// Each command operation once, with the requests they made.
+std::vector<zefwin::ScsiRequest> RunEveryCommandOperation(SDKSTIPassthroughC& dev, ScriptedDevice& device,
+                                                          const Bytes& inquiryData) {
+  const size_t before = device.Requests().size();
+  InquiryCDB inquiry(SDKCdbNaming::StillImage);
+  InquiryData answer(SDKCdbNaming::StillImage);
+  dev.Command(inquiry, answer, 36);
+  EXPECT_EQ(Bytes(answer.GetBuffer(), answer.GetBuffer() + 36), inquiryData);
+  EXPECT_EQ(RaisedCode([&] { dev.Command(inquiry, answer, 112); }), SDK_ERR_NOT_SUPPORTED);
+  SendCDB send;
+  send.SetTransferLength(3);
+  dev.CommandOut(send, Bytes{1, 2, 3});
+  Bytes none;
+  dev.ExecCdb(Bytes{0x00, 0, 0, 0, 0, 0}, none, SDK_DIR_NONE);
+  const std::vector<zefwin::ScsiRequest> requests = device.Requests();
+  return {requests.begin() + static_cast<long>(before), requests.end()};
+}
+
+TEST_F(StiSelectTest, TheCommandOperationsGoToTheSelectedDevice) {
+  for (const char* name : {"STI - 0000", "SCSI 1-3"}) {
+    sti_.Select(name);
+    ScriptedDevice& device = sti_.IsScsiMode() ? *scsiOnly_ : *first_;
+    const Bytes& inquiry = sti_.IsScsiMode() ? kProbeInquiry : kScannerInquiry;
+    const std::vector<zefwin::ScsiRequest> requests = RunEveryCommandOperation(sti_, device, inquiry);
+    ASSERT_EQ(requests.size(), 3u) << name;
+    EXPECT_EQ(requests[0].cdb, (Bytes{0x12, 0, 0, 0, 36, 0}));
+    EXPECT_EQ(requests[1].dataOut, (Bytes{1, 2, 3}));
+    EXPECT_EQ(requests[2].cdb, (Bytes{0x00, 0, 0, 0, 0, 0}));
+  }
 }
 
 TEST_F(StiSelectTest, TheDeviceStaysOpenAcrossDeselectAndIsClosedWithTheTransport) {

@@ -53,13 +53,16 @@ class StiWorkerTest : public TransportBusTest, public ::testing::WithParamInterf
     EXPECT_TRUE(zefwin::AttachScsiDevice({0, 5, 0}, other_));
     EXPECT_TRUE(zefwin::ShowAsStillImage({0, 2, 0}, FamilyIdentity(u"ZEFSTI\\0000")));
     EXPECT_TRUE(zefwin::ShowAsStillImage({0, 5, 0}, FamilyIdentity(u"ZEFSTI\\0001")));
+    worker_ = std::make_unique<ScsiIoTypeSTI>();
   }
+  // On the heap, made once the WOW64 answer is set (see StiWorkerThreadTest).
+  std::unique_ptr<ScsiIoTypeSTI> worker_;
   std::shared_ptr<ThreadRecordingDevice> device_ = std::make_shared<ThreadRecordingDevice>();
   std::shared_ptr<ScriptedDevice> other_ = InquiryDevice();
 };
 
 TEST_P(StiWorkerTest, EveryCallRunsOnTheWorkerThreadUnderWow64AndOnTheCallersOtherwise) {
-  ScsiIoTypeSTI worker;
+  ScsiIoTypeSTI& worker = *worker_;
   EXPECT_EQ(worker.IsWow64(), GetParam());
   ASSERT_EQ(worker.Records().size(), 2u);
   worker.SetDeviceName(u"ZEFSTI\\0000");
@@ -104,8 +107,9 @@ TEST_P(StiWorkerTest, EveryCallRunsOnTheWorkerThreadUnderWow64AndOnTheCallersOth
 
 TEST_P(StiWorkerTest, TheOpenDeviceIsKeptForItsNameAndReplacedForAnother) {
   zefwin::ScopedVirtualClock clock(0, true);
-  ScsiIoTypeSTI worker;
-  ScsiIoTypeSTI rival;
+  ScsiIoTypeSTI& worker = *worker_;
+  auto rivalWorker = std::make_unique<ScsiIoTypeSTI>();
+  ScsiIoTypeSTI& rival = *rivalWorker;
   rival.SetTimeout(0);
   worker.SetDeviceName(u"ZEFSTI\\0000");
   worker.OpenDevice();
@@ -141,7 +145,7 @@ TEST_P(StiWorkerTest, TheOpenDeviceIsKeptForItsNameAndReplacedForAnother) {
 }
 
 TEST_P(StiWorkerTest, WithoutAnOpenDeviceNothingIsSent) {
-  ScsiIoTypeSTI worker;
+  ScsiIoTypeSTI& worker = *worker_;
   Bytes data(4, 0xEE);
   SDKSTIPassthroughC::StatusArea status{7, {}};
   EXPECT_FALSE(EscapeRead(worker, data, status));

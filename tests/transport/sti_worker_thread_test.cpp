@@ -14,8 +14,15 @@
 namespace zeftest {
 namespace {
 
-TEST(StiWorkerThreadTest, CallsFromSeveralThreadsRunOnTheWorkerOneAtATime) {
-  StiWorkerThread worker;
+// The worker lives in the fixture, on the heap: DRD loses track of a lock
+// whose place on the stack a lock of another kind takes in a later test.
+class StiWorkerThreadTest : public ::testing::Test {
+ protected:
+  StiWorkerThread worker_;
+};
+
+TEST_F(StiWorkerThreadTest, CallsFromSeveralThreadsRunOnTheWorkerOneAtATime) {
+  StiWorkerThread& worker = worker_;
   constexpr int kCallers = 4;
   constexpr int kCalls = 25;
   std::atomic<int> running{0};
@@ -49,8 +56,8 @@ TEST(StiWorkerThreadTest, CallsFromSeveralThreadsRunOnTheWorkerOneAtATime) {
   for (const std::thread::id caller : callerIds) EXPECT_NE(ranOn[0], caller);
 }
 
-TEST(StiWorkerThreadTest, ACallMadeOnTheWorkerRunsAtOnce) {
-  StiWorkerThread worker;
+TEST_F(StiWorkerThreadTest, ACallMadeOnTheWorkerRunsAtOnce) {
+  StiWorkerThread& worker = worker_;
   std::thread::id outer;
   std::thread::id inner;
   worker.Run([&] {
@@ -67,10 +74,10 @@ struct FailureCase {
   long code;
 };
 
-class StiWorkerFailureTest : public ::testing::TestWithParam<FailureCase> {};
+class StiWorkerFailureTest : public StiWorkerThreadTest, public ::testing::WithParamInterface<FailureCase> {};
 
 TEST_P(StiWorkerFailureTest, WhatACallRaisesIsRaisedAgainOnTheCallersThread) {
-  StiWorkerThread worker;
+  StiWorkerThread& worker = worker_;
   EXPECT_EQ(RaisedCode([&] { worker.Run(GetParam().call); }), GetParam().code) << GetParam().what;
   int after = 0;
   worker.Run([&] { after = 1; });
