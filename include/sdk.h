@@ -33,12 +33,21 @@ constexpr long SDK_ERR_PAPER_OUT = -4401;        // the feeder is out of paper: 
 constexpr long SDK_ERR_NO_EXTENDED_TEXT = -4403;  // a driver has no longer text for the error
 constexpr long SDK_ERR_QUEUE_TIMEOUT = -4410;    // a budget or transfer wait failed
 constexpr long SDK_ERR_OUT_OF_ORDER = -4433;    // unsupported or out of order; also any foreign exception
+constexpr long SDK_ERR_DEVICE_BUSY = -4437;      // the target is busy, or the device cannot be opened
 constexpr long SDK_ERR_OUT_OF_MEMORY = -4500;   // an allocation failed
 constexpr long SDK_ERR_NOT_SUPPORTED = -4501;   // operation, index or count not supported
 constexpr long SDK_ERR_NO_SUCH_TAG = -4502;     // no tag carries the number or name
 constexpr long SDK_ERR_CANCELLED = -4526;        // cancelled, also a wait ended by a stop
+constexpr long SDK_ERR_REQUEST_PENDING = -4556;  // the request never completed
+constexpr long SDK_ERR_REQUEST_ABORTED = -4557;
+constexpr long SDK_ERR_INVALID_COMMAND = -4558;
+constexpr long SDK_ERR_INVALID_ADAPTER = -4559;
+constexpr long SDK_ERR_NO_DEVICE = -4560;
+constexpr long SDK_ERR_COMMAND_FAILED = -4561;  // any other failure of the adapter or the target
+constexpr long SDK_ERR_RESERVATION_CONFLICT = -4579;
 constexpr long SDK_ERR_HOST_REFUSED = -4587;    // the host's state word refuses the message
 constexpr long SDK_ERR_LOCK_COUNT = -4629;      // a device lock released that was not held
+constexpr long SDK_ERR_DEVICE_LOCKED = -4630;  // the scanner's own lock was not granted in time
 
 // ---------------------------------------------------------------------------
 // Host messages: the low 16 bits of the code word. Codes that the interface

@@ -120,17 +120,6 @@ class SenseCDB : public SDKCmdC {
 // for the manager; the request block and the inquiry buffer are shared, so
 // the driver serialises commands with the device lock.
 
-// Failures of a command, from the status of its request.
-constexpr long SDK_ERR_DEVICE_BUSY = -4437;      // the target is busy, or the device cannot be opened
-constexpr long SDK_ERR_REQUEST_PENDING = -4556;  // the request never completed
-constexpr long SDK_ERR_REQUEST_ABORTED = -4557;
-constexpr long SDK_ERR_INVALID_COMMAND = -4558;
-constexpr long SDK_ERR_INVALID_ADAPTER = -4559;
-constexpr long SDK_ERR_NO_DEVICE = -4560;
-constexpr long SDK_ERR_COMMAND_FAILED = -4561;  // any other failure of the adapter or the target
-constexpr long SDK_ERR_RESERVATION_CONFLICT = -4579;
-constexpr long SDK_ERR_DEVICE_LOCKED = -4630;  // the scanner's own lock was not granted in time
-
 // Directions of a command's data, as the manager's request flags.
 constexpr uint32_t SDK_DIR_NONE = 0;
 constexpr uint32_t SDK_DIR_IN = SRB_DIR_IN;    // from the device
