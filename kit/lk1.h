@@ -59,7 +59,18 @@ LK1_API long LkFileOpenRead(const char* path, long a, long b, long c, long d);  
 LK1_API long LkFileRead(long handle, void* buffer, long count);                // 11
 LK1_API void LkInvertBytes(void* destination, const void* source, long count);  // 53
 
-// Image modules and transfers.
+// Image modules and transfers (module.h tells how the runtime's modules
+// work, elements.h which there are). 29 opens a kit element by name with
+// flag 0 (the entry is not used), or with flag 1 and no name makes the entry
+// a callback module; 71 opens an element like 29 with flag 0. The record is
+// filled on success and cleared otherwise; 30 closes a module of either
+// kind, 72 only a callback module, and both clear the record. 70 connects an
+// element to an image or pipe (an image object), or hands a callback module
+// its target. 35 runs a transfer through a chain record (transfer.cpp), 88
+// to 90 read a source's output (readers.cpp). Every operation answers 0 (or
+// a count) or a negative code: -4501 for an unknown handle or record, a
+// missing argument or what the runtime cannot do, -4500 when memory runs
+// out.
 LK1_API long LkOpenModule(LkEntryFunc entry, const char* name, LkModuleRecord* record, long flag);  // 29
 LK1_API long LkCloseModule(LkModuleRecord* record);                                              // 30
 LK1_API long LkRunTransfer(void* chainRecord, void* buffer, long size);                          // 35
@@ -69,12 +80,17 @@ LK1_API long LkCloseCallbackModule(LkModuleRecord* record);                     
 LK1_API long LkOpenReader(LkModuleRecord* record, void** reader);                                // 88
 LK1_API long LkRead(void* reader, void* buffer, long size, long mode);                           // 89
 LK1_API long LkCloseReader(void* reader);                                                        // 90
+// Hands the preview image over to the runtime (preview_handover.h).
 LK1_API void LkPreviewCallback(void* instance, void* function, void* image);                     // 129
 LK1_API void LkPrepareThreads(void);                                                              // 282
 LK1_API void LkEndThreadWork(void);                                                               // 304
 LK1_API void LkBeginThreadWork(void);                                                             // 305
 
-// Image objects and views.
+// Image objects (image_object.h) and views (views.cpp). An image keeps
+// 32-bit attributes by TIFF tag (a resolution packed with its numerator in
+// the low 16 bits and its denominator in the high 16 bits, so 313 answers it
+// so) and its data, appended by 314 or 319; after 315 no more is appended.
+// 313 answers -4502 for an attribute the image does not have.
 LK1_API long LkCreateImage(void** image);                                  // 310
 LK1_API void LkReleaseImage(void* image);                                  // 311
 LK1_API void LkSetImageAttribute(void* image, long tag, long value);       // 312
@@ -87,7 +103,8 @@ LK1_API void LkReleaseView(void* view);                                    // 32
 LK1_API long LkSetViewKey(void* view, long key, long zero, long flag, long value);  // 322
 // Draws an image through a view into a device context (dc) within the
 // destination rectangle, clipped to clip (both RECT: left, top, right,
-// bottom); 0 when drawn.
+// bottom); 0 when drawn. The device context and rectangles stay untyped
+// until the Windows stand-in has its GDI; until then nothing is drawn.
 LK1_API long LkDrawImage(HWND window, void* dc, void* image, void* view, long flags, const void* destination,
                          const void* clip, long zero1, long zero2, long mode, long zero3, long zero4);  // 342
 
