@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <optional>
@@ -15,6 +17,7 @@
 #include "host/nextmodule.h"
 #include "include/sdk.h"
 #include "kit/lk1_ops.h"
+#include "sim/jpeg_writer.h"
 
 namespace kittest {
 
@@ -67,6 +70,21 @@ inline Bytes Pack(const Pixels& rows, unsigned pixelBits) {
     if (filled) bytes.push_back(static_cast<uint8_t>(accumulated << (8 - filled)));
   }
   return bytes;
+}
+
+// A JPEG stream of samples (width x length x channels bytes), made by
+// libjpeg through the simulated scanner's writer.
+inline Bytes MakeJpeg(const Bytes& samples, uint32_t width, uint32_t length, uint32_t channels) {
+  krvsim::JpegWriter writer(width, length, channels, 95);
+  writer.WriteRows(samples.data(), length);
+  return writer.Finish();
+}
+
+// The largest difference between two runs of samples of the same size.
+inline int LargestDifference(const Bytes& a, const Bytes& b) {
+  int largest = 0;
+  for (size_t i = 0; i < a.size() && i < b.size(); ++i) largest = std::max(largest, std::abs(a[i] - b[i]));
+  return largest;
 }
 
 // An image object, released with the test.

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <initializer_list>
 #include <string>
+#include <utility>
 
 #include "kit/image_support.h"
 
@@ -63,17 +65,22 @@ class TurnElementTest : public ::testing::Test {
     turn_.SetNext(next);
   }
 
+  // Starts a window with these attributes.
+  void StartWindow(std::initializer_list<std::pair<long, long>> attributes) {
+    LkModuleRecord level{};
+    EXPECT_EQ(turn_.Send(ZEF_DRV_NZONE, 0, &level), 0);
+    for (const auto& [tag, value] : attributes) turn_.SetLong(tag, value);
+  }
+
   // Sends one window as the driver sends it: its start, its attributes, its
   // data in pieces of at most size bytes, its end.
   void SendWindow(const Shape& shape, const Pixels& pixels, long orientation, size_t size = 4096) {
-    LkModuleRecord level{};
-    EXPECT_EQ(turn_.Send(ZEF_DRV_NZONE, 0, &level), 0);
-    turn_.SetLong(kittest::kSamples, shape.samples);
-    turn_.SetLong(kittest::kBits, shape.bits);
-    turn_.SetLong(kittest::kCompression, 1);
-    turn_.SetLong(kittest::kWidth, Width(pixels));
-    turn_.SetLong(kittest::kLength, Length(pixels));
-    turn_.SetLong(kittest::kOrientation, orientation);
+    StartWindow({{kittest::kSamples, shape.samples},
+                 {kittest::kBits, shape.bits},
+                 {kittest::kCompression, 1},
+                 {kittest::kWidth, Width(pixels)},
+                 {kittest::kLength, Length(pixels)},
+                 {kittest::kOrientation, orientation}});
     turn_.SetRational(kittest::kXResolution, 300, 1);
     turn_.SetRational(kittest::kYResolution, 200, 1);
     Bytes bytes = Pack(pixels, static_cast<unsigned>(shape.samples * shape.bits));
@@ -147,22 +154,15 @@ TEST_F(TurnElementTest, AWindowGoesOnWholeAtItsEndAfterItsStart) {
 }
 
 TEST_F(TurnElementTest, NothingGoesOnBeforeTheWindowEnds) {
-  LkModuleRecord level{};
-  turn_.Send(ZEF_DRV_NZONE, 0, &level);
-  turn_.SetLong(kittest::kWidth, 3);
-  turn_.SetLong(kittest::kBits, 8);
+  StartWindow({{kittest::kWidth, 3}, {kittest::kBits, 8}});
   Bytes bytes = {1, 2, 3};
   turn_.Send(ZEF_DRV_DATA, 3, bytes.data());
   EXPECT_EQ(recorder_.Codes(), (std::vector<uint16_t>{ZEF_DRV_NZONE}));
 }
 
 TEST_F(TurnElementTest, ANewWindowSendsTheOneBeforeItFirst) {
-  LkModuleRecord level{};
   for (uint8_t window = 1; window <= 2; ++window) {
-    turn_.Send(ZEF_DRV_NZONE, 0, &level);
-    turn_.SetLong(kittest::kWidth, 1);
-    turn_.SetLong(kittest::kBits, 8);
-    turn_.SetLong(kittest::kOrientation, 3);
+    StartWindow({{kittest::kWidth, 1}, {kittest::kBits, 8}, {kittest::kOrientation, 3}});
     Bytes bytes = {window, static_cast<uint8_t>(window + 10)};
     turn_.Send(ZEF_DRV_DATA, 2, bytes.data());
   }
@@ -175,11 +175,7 @@ TEST_F(TurnElementTest, ANewWindowSendsTheOneBeforeItFirst) {
 }
 
 TEST_F(TurnElementTest, AWindowWithoutDataEndsWithItsTagsAlone) {
-  LkModuleRecord level{};
-  turn_.Send(ZEF_DRV_NZONE, 0, &level);
-  turn_.SetLong(kittest::kWidth, 40);
-  turn_.SetLong(kittest::kLength, 30);
-  turn_.SetLong(kittest::kOrientation, 2);
+  StartWindow({{kittest::kWidth, 40}, {kittest::kLength, 30}, {kittest::kOrientation, 2}});
   EXPECT_EQ(turn_.Send(ZEF_DRV_EZONE), 0);
   EXPECT_TRUE(recorder_.Data().empty());
   EXPECT_EQ(recorder_.Longs().at(kittest::kWidth), 40);
@@ -187,11 +183,7 @@ TEST_F(TurnElementTest, AWindowWithoutDataEndsWithItsTagsAlone) {
 }
 
 TEST_F(TurnElementTest, AWindowThatCannotBeTurnedFailsItsEndButTheEndGoesOn) {
-  LkModuleRecord level{};
-  turn_.Send(ZEF_DRV_NZONE, 0, &level);
-  turn_.SetLong(kittest::kWidth, 2);
-  turn_.SetLong(kittest::kBits, 8);
-  turn_.SetLong(kittest::kOrientation, 5);
+  StartWindow({{kittest::kWidth, 2}, {kittest::kBits, 8}, {kittest::kOrientation, 5}});
   Bytes bytes = {1, 2};
   turn_.Send(ZEF_DRV_DATA, 2, bytes.data());
   const long answer = turn_.Send(ZEF_DRV_EZONE);
