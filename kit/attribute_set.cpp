@@ -33,10 +33,6 @@ Rational UnpackRational(uint32_t word) {
   return Rational{static_cast<long>(word & 0xFFFFu), denominator == 0 ? 1 : denominator};
 }
 
-void AttributeSet::SetRational(uint16_t tag, long numerator, long denominator) {
-  Set(tag, static_cast<int32_t>(PackRational(numerator, denominator)));
-}
-
 std::optional<int32_t> AttributeSet::Find(uint16_t tag) const {
   auto found = values_.find(tag);
   if (found == values_.end()) return std::nullopt;
@@ -47,7 +43,7 @@ void AttributeSet::Put(uint16_t tag, std::optional<int32_t> value) {
   if (value) {
     Set(tag, *value);
   } else {
-    Erase(tag);
+    values_.erase(tag);
   }
 }
 

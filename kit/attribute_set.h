@@ -25,11 +25,9 @@ Rational UnpackRational(uint32_t word);
 class AttributeSet {
  public:
   void Set(uint16_t tag, int32_t value) { values_[tag] = value; }
-  void SetRational(uint16_t tag, long numerator, long denominator);
   std::optional<int32_t> Find(uint16_t tag) const;
   int32_t Get(uint16_t tag, int32_t otherwise) const { return Find(tag).value_or(otherwise); }
   bool Has(uint16_t tag) const { return values_.count(tag) != 0; }
-  void Erase(uint16_t tag) { values_.erase(tag); }
   // Sets tag to value, or erases it for none.
   void Put(uint16_t tag, std::optional<int32_t> value);
   // Takes every value of other, over the one held for the same tag.

@@ -6,6 +6,11 @@
 
 namespace lk {
 
+void ImageObject::Set(uint16_t tag, int32_t value) {
+  attributes_.Set(tag, value);
+  ++changes_;
+}
+
 void ImageObject::Append(const void* bytes, long count) {
   if (count < 0 || (count > 0 && !bytes)) SDKThrow(SDK_ERR_NOT_SUPPORTED);
   if (finished_) SDKThrow(SDK_ERR_OUT_OF_ORDER);
@@ -18,6 +23,7 @@ void ImageObject::Append(const void* bytes, long count) {
   }
   const uint8_t* from = static_cast<const uint8_t*>(bytes);
   data_.insert(data_.end(), from, from + count);
+  ++changes_;
 }
 
 void ImageObject::KeepFailure(long code) {

@@ -19,9 +19,9 @@ constexpr size_t kMaxImageBytes = size_t{256} << 20;
 
 class ImageObject {
  public:
-  AttributeSet& Attributes() { return attributes_; }
   const AttributeSet& Attributes() const { return attributes_; }
   const std::vector<uint8_t>& Data() const { return data_; }
+  void Set(uint16_t tag, int32_t value);
 
   // Appends count bytes. -4501 for a negative count, missing bytes or data
   // past kMaxImageBytes; -4433 once the image is finished; -4500 when the
@@ -33,12 +33,16 @@ class ImageObject {
   // and whatever is made of the image answers it.
   void KeepFailure(long code);
   long Failure() const { return failure_; }
+  // Counts every change of the attributes or the data, for those who keep
+  // what they made of the image.
+  uint32_t Changes() const { return changes_; }
 
  private:
   AttributeSet attributes_;
   std::vector<uint8_t> data_;
   bool finished_ = false;
   long failure_ = 0;
+  uint32_t changes_ = 0;
 };
 
 HandleTable<ImageObject>& Images();

@@ -35,7 +35,7 @@ LK1_API void LkReleaseImage(void* image) { lk::Images().Remove(lk::HandleOf(imag
 // A tag outside 1 to 65535 is not kept.
 LK1_API void LkSetImageAttribute(void* image, long tag, long value) {
   std::shared_ptr<lk::ImageObject> found = lk::FindImage(image);
-  if (found && IsTag(tag)) found->Attributes().Set(static_cast<uint16_t>(tag), value);
+  if (found && IsTag(tag)) found->Set(static_cast<uint16_t>(tag), value);
 }
 
 // -4502 for a tag the image has no value of.

@@ -30,16 +30,18 @@ long Module::Receive(long code, long p1, void* p2) {
       next_ = p1 ? *reinterpret_cast<const LkModuleRecord*>(p1) : LkModuleRecord{};
       return 0;
     case ZEF_TAG_GET_LONG:
-      if (!p2) SDKThrow(SDK_ERR_NOT_SUPPORTED);
-      if (tag == 0) SDKThrow(SDK_ERR_NO_SUCH_TAG);
-      return OnGetLong(tag, static_cast<long*>(p2));
+      return GetLong(tag, static_cast<long*>(p2));
     case ZEF_TAG_SET_ASCII:
       return 0;
     case ZEF_TAG_SET_LONG:
-      return tag == 0 ? 0 : OnSetLong(tag, reinterpret_cast<long>(p2));
-    case ZEF_TAG_SET_RATIONAL:
+      if (tag) Keep(tag, reinterpret_cast<long>(p2));
+      return 0;
+    case ZEF_TAG_SET_RATIONAL: {
       if (!p2) SDKThrow(SDK_ERR_NOT_SUPPORTED);
-      return tag == 0 ? 0 : OnSetRational(tag, static_cast<const long*>(p2));
+      const long* pair = static_cast<const long*>(p2);
+      if (tag) Keep(tag, static_cast<int32_t>(PackRational(pair[0], pair[1])));
+      return 0;
+    }
     case ZEF_DRV_NSTACK:
     case ZEF_DRV_NPAGE:
     case ZEF_DRV_NZONE:
@@ -59,19 +61,9 @@ long Module::Receive(long code, long p1, void* p2) {
   }
 }
 
-long Module::OnSetLong(uint16_t tag, long value) {
-  if (AttributeSet* attributes = Attributes()) attributes->Set(tag, value);
-  return 0;
-}
-
-long Module::OnSetRational(uint16_t tag, const long* pair) {
-  if (AttributeSet* attributes = Attributes()) attributes->SetRational(tag, pair[0], pair[1]);
-  return 0;
-}
-
-long Module::OnGetLong(uint16_t tag, long* value) {
-  const AttributeSet* attributes = Attributes();
-  const auto held = attributes ? attributes->Find(tag) : std::nullopt;
+long Module::GetLong(uint16_t tag, long* value) {
+  if (!value) SDKThrow(SDK_ERR_NOT_SUPPORTED);
+  const auto held = tag ? Kept(tag) : std::nullopt;
   if (!held) SDKThrow(SDK_ERR_NO_SUCH_TAG);
   *value = *held;
   return 0;

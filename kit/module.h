@@ -22,6 +22,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 #include "attribute_set.h"
 #include "handle_table.h"
@@ -48,11 +49,11 @@ class Module {
   virtual bool IsCallback() const { return false; }
 
  protected:
-  // Where the module keeps the tag values it is sent; null to drop them.
-  virtual AttributeSet* Attributes() { return nullptr; }
-  virtual long OnSetLong(uint16_t tag, long value);
-  virtual long OnSetRational(uint16_t tag, const long* pair);
-  virtual long OnGetLong(uint16_t tag, long* value);
+  // Keeps the value of a tag it is sent (a rational packed); the base
+  // keeps nothing.
+  virtual void Keep(uint16_t /*tag*/, int32_t /*value*/) {}
+  // The value it answers for a tag; the base has none.
+  virtual std::optional<int32_t> Kept(uint16_t /*tag*/) { return std::nullopt; }
   virtual long OnNewLevel(long code, long p1, void* p2);
   virtual long OnEndLevel(long code, long p1, void* p2) { return SendNext(code, p1, p2); }
   virtual long OnForward(long code, long p1, void* p2) { return SendNext(code, p1, p2); }
@@ -69,6 +70,8 @@ class Module {
   long SendData(const uint8_t* bytes, size_t count);
 
  private:
+  long GetLong(uint16_t tag, long* value);
+
   LkModuleRecord own_{};
   LkModuleRecord next_{};
 };

@@ -50,6 +50,8 @@ void ForEachSample(const Raster& raster, Visit visit) {
 Raster Unpack(const RawLayout& layout, const std::vector<uint8_t>& data) {
   Raster raster;
   if (UsesPlanes(layout.separatePlanes, layout.samples, layout.bits)) {
+    // Where the planes after the first begin depends on their length.
+    if (layout.planeLength == 0) SDKThrow(SDK_ERR_NOT_SUPPORTED);
     raster = MakeRaster(layout.width, layout.planeLength, layout.samples, layout.bits);
     const size_t sampleBytes = layout.bits / 8;
     ForEachSample(raster, [&](size_t at, size_t planeAt) {

@@ -21,7 +21,8 @@ struct RawLayout {
 
 // The raster of raw data. Side by side: as many rows as the data holds, a
 // last part row completed with zeros. Separate planes (whole-byte samples
-// only, else -4501): planeLength rows each, bytes past the data read as 0.
+// only, else -4501): planeLength rows each (-4501 for none), bytes past the
+// data read as 0.
 // The shape is checked as MakeRaster checks it.
 Raster Unpack(const RawLayout& layout, const std::vector<uint8_t>& data);
 // The raw data of a raster in that layout (its width, samples and bits are

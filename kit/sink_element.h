@@ -20,7 +20,8 @@ class SinkElement : public Module {
   long Connect(void* target) override;
 
  protected:
-  AttributeSet* Attributes() override { return image_ ? &image_->Attributes() : nullptr; }
+  void Keep(uint16_t tag, int32_t value) override;
+  std::optional<int32_t> Kept(uint16_t tag) override;
   long OnData(long code, long p1, void* p2) override;
 
  private:

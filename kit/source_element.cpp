@@ -18,25 +18,16 @@ long SourceElement::Connect(void* target) {
 
 std::shared_ptr<const ImageOutput> SourceElement::Output() {
   if (!image_) SDKThrow(SDK_ERR_OUT_OF_ORDER);
-  if (!output_) output_ = std::make_shared<const ImageOutput>(MakeOutput(*image_, asked_));
+  if (!output_ || outputChanges_ != image_->Changes()) {
+    output_ = std::make_shared<const ImageOutput>(MakeOutput(*image_, asked_));
+    outputChanges_ = image_->Changes();
+  }
   return output_;
 }
 
-long SourceElement::OnSetLong(uint16_t tag, long value) {
+void SourceElement::Keep(uint16_t tag, int32_t value) {
+  asked_.Set(tag, value);
   output_.reset();
-  return Module::OnSetLong(tag, value);
-}
-
-long SourceElement::OnSetRational(uint16_t tag, const long* pair) {
-  output_.reset();
-  return Module::OnSetRational(tag, pair);
-}
-
-long SourceElement::OnGetLong(uint16_t tag, long* value) {
-  const auto held = Output()->attributes.Find(tag);
-  if (!held) SDKThrow(SDK_ERR_NO_SUCH_TAG);
-  *value = *held;
-  return 0;
 }
 
 long SourceElement::OnNewLevel(long code, long p1, void* p2) {

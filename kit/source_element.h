@@ -23,14 +23,14 @@ class SourceElement : public Module {
  public:
   uint16_t Id() const override;
   long Connect(void* target) override;
-  // The output for the attributes asked so far, made once for them.
+  // The output for the attributes asked so far, made again only when they
+  // or the image changed.
   std::shared_ptr<const ImageOutput> Output();
 
  protected:
-  AttributeSet* Attributes() override { return &asked_; }
-  long OnSetLong(uint16_t tag, long value) override;
-  long OnSetRational(uint16_t tag, const long* pair) override;
-  long OnGetLong(uint16_t tag, long* value) override;
+  // A value set is asked of the output; a value read is the output's.
+  void Keep(uint16_t tag, int32_t value) override;
+  std::optional<int32_t> Kept(uint16_t tag) override { return Output()->attributes.Find(tag); }
   long OnNewLevel(long code, long p1, void* p2) override;
   long OnForward(long code, long p1, void* p2) override;
   long OnData(long code, long p1, void* p2) override;
@@ -41,7 +41,8 @@ class SourceElement : public Module {
 
   std::shared_ptr<ImageObject> image_;
   AttributeSet asked_;
-  std::shared_ptr<const ImageOutput> output_;   // null until needed, and after a change
+  std::shared_ptr<const ImageOutput> output_;  // null until needed, and after a change
+  uint32_t outputChanges_ = 0;                 // the image's changes it was made after
   std::shared_ptr<const ImageOutput> sending_;  // the window a transfer sends
   size_t sent_ = 0;
 };

@@ -25,7 +25,8 @@ class TurnElement : public Module {
   uint16_t Id() const override;
 
  protected:
-  AttributeSet* Attributes() override { return &Window().Attributes(); }
+  void Keep(uint16_t tag, int32_t value) override { Window().Set(tag, value); }
+  std::optional<int32_t> Kept(uint16_t tag) override { return Window().Attributes().Find(tag); }
   long OnNewLevel(long code, long p1, void* p2) override;
   long OnEndLevel(long code, long p1, void* p2) override;
   long OnData(long code, long p1, void* p2) override;

@@ -55,6 +55,9 @@ inline auto OpenReader() { return Op<decltype(LkOpenReader)>(88); }
 inline auto Read() { return Op<decltype(LkRead)>(89); }
 inline auto CloseReader() { return Op<decltype(LkCloseReader)>(90); }
 inline auto PreviewCallback() { return Op<decltype(LkPreviewCallback)>(129); }
+inline auto PrepareThreads() { return Op<decltype(LkPrepareThreads)>(282); }
+inline auto EndThreadWork() { return Op<decltype(LkEndThreadWork)>(304); }
+inline auto BeginThreadWork() { return Op<decltype(LkBeginThreadWork)>(305); }
 inline auto CreateImage() { return Op<decltype(LkCreateImage)>(310); }
 inline auto ReleaseImage() { return Op<decltype(LkReleaseImage)>(311); }
 inline auto SetImageAttribute() { return Op<decltype(LkSetImageAttribute)>(312); }

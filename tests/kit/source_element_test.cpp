@@ -198,6 +198,9 @@ TEST_F(SourceElementTest, WhatCannotBeDoneIsRefused) {
        {{kittest::kOrientation, 3}}},
       {"bitonal data as JPEG", {{kittest::kWidth, 16}, {kittest::kBits, 1}}, {{kittest::kCompression, 6}}},
       {"a JPEG stream that is none", {{kittest::kCompression, 6}}, {{kittest::kCompression, 1}}},
+      {"separate planes without a length",
+       {{kittest::kWidth, 1}, {kittest::kBits, 8}, {kittest::kSamples, 3}, {kittest::kPlanar, 2}},
+       {{kittest::kPlanar, 1}}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -242,6 +245,15 @@ TEST_F(SourceElementTest, AnAttributeSetLaterChangesTheNextOutput) {
   EXPECT_EQ(source_.GetLong(kittest::kWidth), 1);
   source_.SetLong(kittest::kOrientation, 3);
   EXPECT_EQ(ReadToEnd(source_).bytes, (Bytes{2, 1}));
+}
+
+TEST_F(SourceElementTest, DataAppendedLaterIsInTheNextOutput) {
+  Describe(image_, {{1, 2}}, 1, 8);
+  ASSERT_EQ(source_.Connect(image_.Handle()), 0);
+  EXPECT_EQ(ReadToEnd(source_).bytes, (Bytes{1, 2}));
+  ASSERT_EQ(image_.Write({3, 4}), 0);
+  image_.Set(kittest::kOrientation, 3);
+  EXPECT_EQ(ReadToEnd(source_).bytes, (Bytes{4, 3, 2, 1}));
 }
 
 TEST_F(SourceElementTest, WithoutAnImageNothingCanBeRead) {

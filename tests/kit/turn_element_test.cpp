@@ -174,6 +174,49 @@ TEST_F(TurnElementTest, ANewWindowSendsTheOneBeforeItFirst) {
   EXPECT_NE(std::find(codes.begin(), secondZone, ZEF_DRV_DATA), secondZone);
 }
 
+// A JPEG window is turned within JPEG's error and leaves as JPEG, or raw as
+// "ZEFROT,1" asks: dark left half, bright right half, turned a quarter,
+// become a dark top and a bright bottom.
+TEST(TurnElementJpeg, AJpegWindowLeavesInTheCompressionAsked) {
+  Bytes halves;
+  for (int y = 0; y < 8; ++y) {
+    for (int x = 0; x < 16; ++x) halves.push_back(x < 8 ? 0 : 255);
+  }
+  const Bytes stream = kittest::MakeJpeg(halves, 16, 8, 1);
+  const struct {
+    const char* name;
+    long compression;
+  } cases[] = {{"ZEFROT", 6}, {"ZEFROT,1", 1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Module turn(c.name);
+    Recorder recorder;
+    const SDKChainRecord next = recorder.Record();
+    turn.SetNext(next);
+    LkModuleRecord level{};
+    turn.Send(ZEF_DRV_NZONE, 0, &level);
+    turn.SetLong(kittest::kCompression, 6);
+    turn.SetLong(kittest::kOrientation, 2);
+    Bytes bytes = stream;
+    turn.Send(ZEF_DRV_DATA, static_cast<long>(bytes.size()), bytes.data());
+    ASSERT_EQ(turn.Send(ZEF_DRV_EZONE), 0);
+    EXPECT_EQ(recorder.Longs().at(kittest::kCompression), c.compression);
+    EXPECT_EQ(recorder.Longs().at(kittest::kWidth), 8);
+    EXPECT_EQ(recorder.Longs().at(kittest::kLength), 16);
+
+    kittest::Image image;
+    image.Set(kittest::kCompression, c.compression).Set(kittest::kWidth, 8).Set(kittest::kBits, 8);
+    ASSERT_EQ(image.Write(recorder.Data()), 0);
+    Module source("FROMZEFM");
+    ASSERT_EQ(source.Connect(image.Handle()), 0);
+    source.SetLong(kittest::kCompression, 1);
+    const Bytes pixels = kittest::ReadToEnd(source).bytes;
+    ASSERT_EQ(pixels.size(), 128u);
+    EXPECT_LT(pixels[2 * 8 + 4], 40);
+    EXPECT_GT(pixels[13 * 8 + 4], 215);
+  }
+}
+
 TEST_F(TurnElementTest, AWindowWithoutDataEndsWithItsTagsAlone) {
   StartWindow({{kittest::kWidth, 40}, {kittest::kLength, 30}, {kittest::kOrientation, 2}});
   EXPECT_EQ(turn_.Send(ZEF_DRV_EZONE), 0);
