@@ -30,7 +30,7 @@
 
 namespace lk {
 
-// How far the output of an element goes in one ZEF_DRV_DATA it sends on.
+// The most bytes an element sends in one ZEF_DRV_DATA of its own.
 constexpr long kDataPiece = 8192;
 
 class Module {

@@ -1,7 +1,4 @@
-// Readers (88 to 90): the output of a source element, read piece by piece.
-// A read answers the byte count, or a status with the code in the high 16
-// bits and the source's id in the low 16 bits: -4522 past the last byte,
-// -4501 for an unknown reader or a buffer of no bytes.
+// Readers of a source's output (88 to 90), as lk1.h tells.
 #include <algorithm>
 #include <cstring>
 #include <memory>
@@ -28,8 +25,6 @@ lk::HandleTable<Reader>& Readers() {
 
 }  // namespace
 
-// The reader reads the output as the source's attributes ask for it now;
-// later changes to the source do not reach it.
 LK1_API long LkOpenReader(LkModuleRecord* record, void** reader) {
   if (!reader) return SDK_ERR_NOT_SUPPORTED;
   *reader = nullptr;
@@ -43,7 +38,6 @@ LK1_API long LkOpenReader(LkModuleRecord* record, void** reader) {
   });
 }
 
-// The mode word is always 42, the reading of raw bytes.
 LK1_API long LkRead(void* reader, void* buffer, long size, long /*mode*/) {
   std::shared_ptr<Reader> found = Readers().Find(lk::HandleOf(reader));
   const long answer = lk::Answer([&] {

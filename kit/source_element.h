@@ -42,7 +42,7 @@ class SourceElement : public Module {
   std::shared_ptr<ImageObject> image_;
   AttributeSet asked_;
   std::shared_ptr<const ImageOutput> output_;  // null until needed, and after a change
-  uint32_t outputChanges_ = 0;                 // the image's changes it was made after
+  uint32_t outputChanges_ = 0;                 // the image's change count when it was made
   std::shared_ptr<const ImageOutput> sending_;  // the window a transfer sends
   size_t sent_ = 0;
 };

@@ -1,15 +1,4 @@
-// Transfers (35): the runtime plays the host of a module chain. Through the
-// record it is given (a kit element, or a driver's own chain record, whose
-// routing function reaches the driver's entry), it opens a stack, a page
-// and a zone (ZEF_DRV_NSTACK, _NPAGE, _NZONE), sends ZEF_DRV_FORWARD, reads
-// the window with ZEF_DRV_DATA into the buffer until the first module has no
-// more (-4522, plain or as a status, or 0 bytes), and ends the levels it
-// opened (ZEF_DRV_EZONE, _EPAGE, _ESTACK). What the modules pass on reaches
-// the next module of each as host messages; the bytes read stay in the
-// buffer only until the next read. Answers 0, or the first failure: a
-// module's answer as it was given, or -4501 for a missing record or buffer
-// or a size outside 1 to 65535 (the byte count of ZEF_DRV_DATA is 16 bits).
-// Runs on the caller's thread.
+// Transfers (35), as lk1.h tells; they run on the caller's thread.
 #include <iterator>
 
 #include "failure.h"

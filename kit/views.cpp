@@ -1,9 +1,4 @@
-// Views (320 to 322) and drawing (342). A view holds the keys by which an
-// image is to be drawn (orientation 274, the target size 4096 and 4097, and
-// the callers' further keys). Drawing needs a device context of the
-// Windows stand-in's GDI, which this build does not have yet: 342 answers
-// -4501, and its callers fill the area gray. Its device context and
-// rectangles are taken as untyped pointers until then.
+// Views and drawing (320 to 322, 342), as lk1.h tells.
 #include <map>
 #include <memory>
 
@@ -41,7 +36,6 @@ LK1_API long LkCreateView(void** view, long kind) {
 
 LK1_API void LkReleaseView(void* view) { Views().Remove(lk::HandleOf(view)); }
 
-// -4501 for an unknown view, -4502 for a key outside 1 to 65535.
 LK1_API long LkSetViewKey(void* view, long key, long /*zero*/, long /*flag*/, long value) {
   std::shared_ptr<View> found = Views().Find(lk::HandleOf(view));
   if (!found) return SDK_ERR_NOT_SUPPORTED;
