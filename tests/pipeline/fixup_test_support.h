@@ -38,9 +38,19 @@ inline SDKMsgC* Data(const Bytes& bytes, int32_t plane = 0) {
   return msg;
 }
 
+using Script = std::vector<SDKMsgC*>;
+using Lines = std::vector<std::string>;
+
+// Scripts, lines and bytes one after the other.
+template <class T>
+std::vector<T> operator+(std::vector<T> a, const std::vector<T>& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
 // `bytes` cut into data messages of at most `piece` bytes.
-inline std::vector<SDKMsgC*> Pieces(const Bytes& bytes, size_t piece) {
-  std::vector<SDKMsgC*> msgs;
+inline Script Pieces(const Bytes& bytes, size_t piece) {
+  Script msgs;
   for (size_t at = 0; at < bytes.size(); at += piece) {
     msgs.push_back(Data(Bytes(bytes.begin() + at, bytes.begin() + std::min(bytes.size(), at + piece))));
   }
@@ -100,7 +110,7 @@ class FixupQueue {
     queue.SetMaxWindows(1000);
   }
 
-  void Put(const std::vector<SDKMsgC*>& msgs) {
+  void Put(const Script& msgs) {
     for (SDKMsgC* msg : msgs) queue.Put(msg);
   }
 
@@ -111,8 +121,8 @@ class FixupQueue {
     return msgs;
   }
 
-  std::vector<std::string> Read() {
-    std::vector<std::string> lines;
+  Lines Read() {
+    Lines lines;
     for (const MsgPtr& msg : ReadMessages()) lines.push_back(Describe(*msg));
     return lines;
   }
@@ -145,8 +155,8 @@ inline std::vector<uint32_t> DataSizes(const std::vector<MsgPtr>& msgs) {
 }
 
 // The messages that are not data, as text.
-inline std::vector<std::string> NonData(const std::vector<MsgPtr>& msgs) {
-  std::vector<std::string> lines;
+inline Lines NonData(const std::vector<MsgPtr>& msgs) {
+  Lines lines;
   for (const MsgPtr& msg : msgs) {
     if (msg->GetType() != SDK_MSG_DATA) lines.push_back(Describe(*msg));
   }
