@@ -43,9 +43,9 @@ class SDKPackC {
  private:
   enum State : uint8_t {
     kLineStart = 0,
-    kSamples = 1,   // the general path, one sample at a time
-    kSkipPad = 2,   // the input line's bytes after its last sample
-    kBytes = 24,    // the byte path
+    kSamples = 1,  // the general path, one sample at a time
+    kSkipPad = 2,  // the input line's bytes after its last sample
+    kBytes = 24,   // the byte path
   };
 
   uint32_t LineBytes(uint32_t startBit, uint32_t gapBits, uint32_t alignment) const;

@@ -19,15 +19,6 @@ class SDK8to4StageC final : public SDKFixWindowStageC {
   uint8_t byte_ = 0;
 };
 
-SDKConvert8to4C::SDKConvert8to4C() : stage_(std::make_unique<SDK8to4StageC>(*this)) {}
-SDKConvert8to4C::~SDKConvert8to4C() = default;
-
-SDKMsgC* SDKConvert8to4C::Get(long timeoutMs, SDKAbortProc abort, long unused) {
-  return stage_->Get([&] { return SDKFixMirrorQueueC::Get(timeoutMs, abort, unused); });
-}
-
-void SDKConvert8to4C::ClearStage() { stage_ = std::make_unique<SDK8to4StageC>(*this); }
-
 bool SDK8to4StageC::TakeTag(const SDKMsgTagLongC& tag) {
   if (tag.tag != SDK_TAG_FIX_8TO4) return false;
   enabled_ = tag.value != 0;
@@ -41,7 +32,8 @@ void SDK8to4StageC::OnWindowStart() {
 
 bool SDK8to4StageC::Decide() {
   const SDKFixAttrsC& attrs = Attrs();
-  if (!enabled_ || attrs.samplesPerPixel != 1 || attrs.bitsPerSample != 8 || attrs.compression != SDK_COMPRESSION_NONE) {
+  if (!enabled_ || attrs.samplesPerPixel != 1 || attrs.bitsPerSample != 8 ||
+      attrs.compression != SDK_COMPRESSION_NONE) {
     return false;
   }
   width_ = SDKFixInRange(attrs.imageWidth, 1, SDK_FIX_MAX_WIDTH);
@@ -76,3 +68,5 @@ SDKMsgC* SDK8to4StageC::ReshapeData(SDKMsgPtr msg) {
   out.Done();
   return nullptr;
 }
+
+template class SDKFixLevelC<SDKFixMirrorQueueC, SDK8to4StageC>;

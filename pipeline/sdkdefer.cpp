@@ -1,6 +1,5 @@
 // The error deferral stage: the bottom of the fix-up chain.
 #include "include/sdkfixq.h"
-
 #include "pipeline/sdkfixstage.h"
 
 class SDKDeferErrorStageC {
@@ -28,13 +27,6 @@ class SDKDeferErrorStageC {
   bool holding_ = false;
   bool discarding_ = false;
 };
-
-SDKDeferErrorQueueC::SDKDeferErrorQueueC() : stage_(std::make_unique<SDKDeferErrorStageC>(*this)) {}
-SDKDeferErrorQueueC::~SDKDeferErrorQueueC() = default;
-
-SDKMsgC* SDKDeferErrorQueueC::Get(long timeoutMs, SDKAbortProc abort, long unused) {
-  return stage_->Get([&] { return SDKScanQueueC::Get(timeoutMs, abort, unused); });
-}
 
 // Answers the message to hand up, or null when it was held or deleted.
 SDKMsgC* SDKDeferErrorStageC::Defer(SDKMsgPtr msg) {
@@ -94,4 +86,4 @@ SDKMsgC* SDKDeferErrorStageC::Defer(SDKMsgPtr msg) {
   return nullptr;
 }
 
-void SDKDeferErrorQueueC::ClearStage() { stage_ = std::make_unique<SDKDeferErrorStageC>(*this); }
+template class SDKFixLevelC<SDKScanQueueC, SDKDeferErrorStageC>;

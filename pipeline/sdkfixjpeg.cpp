@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstring>
 #include <span>
-
 #include <vector>
 
 #include "include/sdkcmd.h"
@@ -14,7 +13,6 @@ namespace {
 
 // Marker codes: the byte after 0xFF.
 constexpr uint8_t kMarker = 0xFF;
-constexpr uint8_t kStuffed = 0x00;  // 0xFF 0x00 is a data byte of the entropy-coded part
 constexpr uint8_t kTemporary = 0x01;
 constexpr uint8_t kFrameBaseline = 0xC0;
 constexpr uint8_t kFirstRestart = 0xD0;
@@ -30,12 +28,9 @@ constexpr uint32_t kLookAhead = 24;
 // The baseline frame header up to its samples per line.
 enum FrameField : size_t { kFrameMarker, kFrameLength, kFramePrecision, kFrameLines, kFrameSamples };
 constexpr SDKCmdFieldC kFrameHeader[] = {
-    {SDKCmdFieldType::Word, 2, 0, "Marker"},
-    {SDKCmdFieldType::Word, 2, 0, "Length"},
-    {SDKCmdFieldType::Byte, 1, 0, "P"},
-    {SDKCmdFieldType::Word, 2, 0, "Y"},
-    {SDKCmdFieldType::Word, 2, 0, "X"},
-    {SDKCmdFieldType::End},
+    {SDKCmdFieldType::Word, 2, 0, "Marker"}, {SDKCmdFieldType::Word, 2, 0, "Length"},
+    {SDKCmdFieldType::Byte, 1, 0, "P"},      {SDKCmdFieldType::Word, 2, 0, "Y"},
+    {SDKCmdFieldType::Word, 2, 0, "X"},      {SDKCmdFieldType::End},
 };
 static_assert(SDKCmdDescriptionIsSound(kFrameHeader));
 constexpr uint32_t kFrameHeaderBytes = 9;
@@ -43,7 +38,15 @@ constexpr uint32_t kFrameHeaderBytes = 9;
 // The JFIF APP0 segment the stage writes: version 1.02, dots per inch, no
 // thumbnail.
 constexpr uint8_t kJfifIdentifier[5] = {'J', 'F', 'I', 'F', 0};
-enum App0Field : size_t { kApp0Marker, kApp0Length, kApp0Identifier, kApp0Version, kApp0Units, kApp0XDensity, kApp0YDensity };
+enum App0Field : size_t {
+  kApp0Marker,
+  kApp0Length,
+  kApp0Identifier,
+  kApp0Version,
+  kApp0Units,
+  kApp0XDensity,
+  kApp0YDensity
+};
 constexpr SDKCmdFieldC kJfifApp0[] = {
     {SDKCmdFieldType::Word, 2, 0, "Marker", 0xFFE0},
     {SDKCmdFieldType::Word, 2, 0, "Length", 16},
@@ -114,13 +117,6 @@ class SDKJPEGStageC {
   uint32_t readPos_ = 0;
 };
 
-SDKFixJPEGQueueC::SDKFixJPEGQueueC() : stage_(std::make_unique<SDKJPEGStageC>(*this)) {}
-SDKFixJPEGQueueC::~SDKFixJPEGQueueC() = default;
-
-SDKMsgC* SDKFixJPEGQueueC::Get(long timeoutMs, SDKAbortProc abort, long unused) {
-  return stage_->Get([&] { return SDKFixPaletteQueueC::Get(timeoutMs, abort, unused); });
-}
-
 void SDKFixJPEGQueueC::ClearRun() {
   while (!SDKQueueC::IsEmpty()) delete SDKMaxByteQueueC::Get(0, nullptr, 0);
   SDKDeferErrorQueueC::ClearStage();
@@ -130,7 +126,7 @@ void SDKFixJPEGQueueC::ClearRun() {
   SDKFixMirrorQueueC::ClearStage();
   SDKConvert8to4C::ClearStage();
   SDKFixPaletteQueueC::ClearStage();
-  stage_ = std::make_unique<SDKJPEGStageC>(*this);
+  SDKFixJPEGQueueC::ClearStage();
 }
 
 // While a window is collected, its data waits in the collected queue and
@@ -281,7 +277,6 @@ bool SDKJPEGStageC::NextSegment(Segment& segment) {
   }
   if (buffer_[at] != kMarker) return false;
   const uint8_t code = buffer_[at + 1];
-  if (code == kStuffed) return false;
   uint32_t end = at + 2;
   if (HasLength(code)) {
     if (!Load(at - from + 4, false)) return false;
@@ -318,3 +313,5 @@ void SDKJPEGStageC::ForgetWindow() {
   readPos_ = 0;
   collecting_ = false;
 }
+
+template class SDKFixLevelC<SDKFixPaletteQueueC, SDKJPEGStageC>;

@@ -37,20 +37,11 @@ class SDKPackStageC final : public SDKFixWindowStageC {
   uint32_t bits_ = 0;
   uint32_t lineBytes_ = 0;  // an interleaved line, or the kept bytes of a device line
   uint32_t padBytes_ = 0;
-  uint32_t linePos_ = 0;    // where the walk is in the current device line
+  uint32_t linePos_ = 0;  // where the walk is in the current device line
   uint32_t plane_ = 0;
   uint8_t* line_ = nullptr;  // the interleaved line being written
   SDKPackC pack_;
 };
-
-SDKFixPackQueueC::SDKFixPackQueueC() : stage_(std::make_unique<SDKPackStageC>(*this)) {}
-SDKFixPackQueueC::~SDKFixPackQueueC() = default;
-
-SDKMsgC* SDKFixPackQueueC::Get(long timeoutMs, SDKAbortProc abort, long unused) {
-  return stage_->Get([&] { return SDKFixPhotometricQueueC::Get(timeoutMs, abort, unused); });
-}
-
-void SDKFixPackQueueC::ClearStage() { stage_ = std::make_unique<SDKPackStageC>(*this); }
 
 bool SDKPackStageC::TakeTag(const SDKMsgTagLongC& tag) {
   if (tag.tag != SDK_TAG_FIX_LINE_ALIGNMENT) return false;
@@ -69,7 +60,8 @@ bool SDKPackStageC::Decide() {
   }
   if (lineAlignment_ == 0 || lineAlignment_ == 1) return false;
   const uint32_t alignment = SDKFixInRange(lineAlignment_, 2, kMaxLineAlignment);
-  const uint32_t planes = attrs.planar == SDK_PLANAR_LINE_PLANES ? 1 : SDKFixInRange(attrs.samplesPerPixel, 1, kMaxSamples);
+  const uint32_t planes =
+      attrs.planar == SDK_PLANAR_LINE_PLANES ? 1 : SDKFixInRange(attrs.samplesPerPixel, 1, kMaxSamples);
   const uint32_t bits = SDKFixInRange(attrs.bitsPerSample, 1, kMaxBitsPerSample);
   const uint32_t lineBytes = SDKFixLineBytes(SDKFixInRange(attrs.imageWidth, 1, SDK_FIX_MAX_WIDTH), bits * planes);
   const uint32_t pad = alignment - lineBytes % alignment;
@@ -158,3 +150,5 @@ void SDKPackStageC::OnWindowEnd() {
   line_ = nullptr;
   plane_ = 0;
 }
+
+template class SDKFixLevelC<SDKFixPhotometricQueueC, SDKPackStageC>;

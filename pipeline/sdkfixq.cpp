@@ -1,10 +1,9 @@
 // What the fix-up stages share.
-#include "pipeline/sdkfixstage.h"
-
 #include <algorithm>
 #include <cstring>
 
 #include "include/sdkpack.h"
+#include "pipeline/sdkfixstage.h"
 
 SDKMsgC* SDKTakeIfAny(SDKQueueC& queue) { return queue.IsEmpty() ? nullptr : queue.Get(0, nullptr, 0); }
 

@@ -17,6 +17,9 @@
 
 using SDKMsgPtr = std::unique_ptr<SDKMsgC>;
 
+// The most pixels a line may have.
+constexpr uint32_t SDK_FIX_MAX_WIDTH = 1u << 20;
+
 // Reader thread helpers over a stage's own queues, which only that thread
 // touches: the next message or null, and deleting all.
 SDKMsgC* SDKTakeIfAny(SDKQueueC& queue);
@@ -47,9 +50,9 @@ class SDKFixOutputC {
   uint32_t GetCapacity() const { return kind_.capacity; }
   // The bytes after which a message goes out: 1 up to the capacity.
   void SetLimit(uint32_t bytes);
-  // n contiguous bytes (1 up to the limit) in the message being filled, a
-  // new one when they do not fit; Commit counts them. -4500 when no message
-  // can be made.
+  // n contiguous bytes (1 up to the limit, else -4501) in the message being
+  // filled, a new one when they do not fit; Commit counts them. -4500 when
+  // no message can be made (here and wherever a message is begun).
   uint8_t* Reserve(uint32_t n);
   // The free bytes of the message being filled (room: at least 1).
   uint8_t* Free(uint32_t& room);
@@ -141,18 +144,18 @@ class SDKFixCoreC {
 // failure of `reshape` calls `reset` to forget the window and ends the run
 // (SDKFixCoreC::Fail).
 template <class Below, class Reshape, class Reset>
-SDKMsgC* SDKFixRun(SDKFixCoreC& stage, Below below, Reshape reshape, Reset reset) {
+SDKMsgC* SDKFixRun(SDKFixCoreC& core, Below below, Reshape reshape, Reset reset) {
   for (;;) {
-    if (SDKMsgC* ready = SDKTakeIfAny(stage.Ready())) return ready;
+    if (SDKMsgC* ready = SDKTakeIfAny(core.Ready())) return ready;
     SDKMsgC* msg = below();
     if (!msg) return nullptr;  // a reader's time-out below
-    if (stage.Drops(msg)) continue;
+    if (core.Drops(msg)) continue;
     long code = 0;
     try {
       SDKMsgC* out = reshape(SDKMsgPtr(msg));
       if (!out) continue;
-      if (stage.Ready().IsEmpty()) return out;
-      stage.Ready().Put(out);
+      if (core.Ready().IsEmpty()) return out;
+      core.Ready().Put(out);
       continue;
     } catch (const SDKErrorC& error) {
       code = error.code;
@@ -160,12 +163,9 @@ SDKMsgC* SDKFixRun(SDKFixCoreC& stage, Below below, Reshape reshape, Reset reset
       code = SDK_ERR_OUT_OF_MEMORY;
     }
     reset();
-    return stage.Fail(code);
+    return core.Fail(code);
   }
 }
-
-// The most pixels a line may have.
-constexpr uint32_t SDK_FIX_MAX_WIDTH = 1u << 20;
 
 // A value from the image's tags that a stage needs within [low, high]:
 // -4501 outside.
@@ -187,7 +187,6 @@ struct SDKFixAttrsC {
   // Takes the value of a tag message that carries one of them.
   void Follow(const SDKMsgC& msg);
 };
-
 
 // A stage that decides at each window's first data whether it reshapes the
 // window, announcing changed attributes before that data. The window's end
@@ -218,7 +217,6 @@ class SDKFixWindowStageC {
   // The window ended, or the stage failed in it.
   virtual void OnWindowEnd() {}
 
-  SDKFixCoreC& Core() { return core_; }
   SDKFixOutputC& Output() { return core_.Output(); }
   SDKQueueC& Ready() { return core_.Ready(); }
   const SDKFixAttrsC& Attrs() const { return attrs_; }
@@ -232,3 +230,22 @@ class SDKFixWindowStageC {
   bool windowStart_ = false;
   bool active_ = false;
 };
+
+// The level of a stage in the chain. Every Stage is built on the scan
+// queue (the window gate) and has Get(below), below giving the next
+// message of the level under it.
+template <class Below, class Stage>
+SDKFixLevelC<Below, Stage>::SDKFixLevelC() : stage_(std::make_unique<Stage>(*this)) {}
+
+template <class Below, class Stage>
+SDKFixLevelC<Below, Stage>::~SDKFixLevelC() = default;
+
+template <class Below, class Stage>
+SDKMsgC* SDKFixLevelC<Below, Stage>::Get(long timeoutMs, SDKAbortProc abort, long unused) {
+  return stage_->Get([&] { return Below::Get(timeoutMs, abort, unused); });
+}
+
+template <class Below, class Stage>
+void SDKFixLevelC<Below, Stage>::ClearStage() {
+  stage_ = std::make_unique<Stage>(*this);
+}

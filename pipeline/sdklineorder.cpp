@@ -20,6 +20,8 @@ constexpr int32_t kLastExtra = 12;
 
 class SDKLineOrderStageC {
  public:
+  explicit SDKLineOrderStageC(SDKScanQueueC&) {}
+
   template <class Below>
   SDKMsgC* Get(Below below);
 
@@ -37,15 +39,6 @@ class SDKLineOrderStageC {
   SDKQueueC* parkedFor_ = nullptr;
   bool noDataYet_ = false;
 };
-
-SDKFixLineOrderQueueC::SDKFixLineOrderQueueC() : stage_(std::make_unique<SDKLineOrderStageC>()) {}
-SDKFixLineOrderQueueC::~SDKFixLineOrderQueueC() = default;
-
-SDKMsgC* SDKFixLineOrderQueueC::Get(long timeoutMs, SDKAbortProc abort, long unused) {
-  return stage_->Get([&] { return SDKThresholdQueueC::Get(timeoutMs, abort, unused); });
-}
-
-void SDKFixLineOrderQueueC::ClearStage() { stage_ = std::make_unique<SDKLineOrderStageC>(); }
 
 template <class Below>
 SDKMsgC* SDKLineOrderStageC::Get(Below below) {
@@ -129,3 +122,4 @@ void SDKLineOrderStageC::ClearLines() {
   ClearPlanes();
 }
 
+template class SDKFixLevelC<SDKThresholdQueueC, SDKLineOrderStageC>;

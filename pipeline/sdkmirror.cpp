@@ -54,18 +54,9 @@ class SDKMirrorStageC final : public SDKFixWindowStageC {
   uint32_t pixelBits_ = 0;
   uint32_t inLine_ = 0;
   uint32_t outLine_ = 0;
-  uint32_t linePos_ = 0;            // bytes of the current input line gathered in line_
+  uint32_t linePos_ = 0;       // bytes of the current input line gathered in line_
   std::vector<uint8_t> line_;  // an input line that spans messages
 };
-
-SDKFixMirrorQueueC::SDKFixMirrorQueueC() : stage_(std::make_unique<SDKMirrorStageC>(*this)) {}
-SDKFixMirrorQueueC::~SDKFixMirrorQueueC() = default;
-
-SDKMsgC* SDKFixMirrorQueueC::Get(long timeoutMs, SDKAbortProc abort, long unused) {
-  return stage_->Get([&] { return SDKFixPackQueueC::Get(timeoutMs, abort, unused); });
-}
-
-void SDKFixMirrorQueueC::ClearStage() { stage_ = std::make_unique<SDKMirrorStageC>(*this); }
 
 bool SDKMirrorStageC::TakeTag(const SDKMsgTagLongC& tag) {
   if (tag.tag == SDK_TAG_FIX_MIRROR) {
@@ -164,3 +155,5 @@ void SDKMirrorStageC::WriteLine(const uint8_t* in, uint8_t* out) const {
   }
   if (outLine_ > n) std::memset(out + n, 0, outLine_ - n);
 }
+
+template class SDKFixLevelC<SDKFixPackQueueC, SDKMirrorStageC>;

@@ -65,7 +65,8 @@ const uint8_t* Table4() {
 
 class SDKPaletteStageC final : public SDKFixWindowStageC {
  public:
-  explicit SDKPaletteStageC(SDKScanQueueC& gate) : SDKFixWindowStageC(gate, SDKFixDataKind<SDK_FIX_PALETTE_DATA_SIZE>) {}
+  explicit SDKPaletteStageC(SDKScanQueueC& gate)
+      : SDKFixWindowStageC(gate, SDKFixDataKind<SDK_FIX_PALETTE_DATA_SIZE>) {}
 
  private:
   bool TakeTag(const SDKMsgTagLongC& tag) override;
@@ -81,20 +82,11 @@ class SDKPaletteStageC final : public SDKFixWindowStageC {
   uint32_t index_ = 0;      // and their part of its index
   uint32_t acc_ = 0;        // 1, 2, 4 bits: bits not yet taken
   uint32_t accBits_ = 0;
-  uint32_t pixel_ = 0;      // pixels of the current line done
-  bool half_ = false;       // 1 bit: an output byte waits for its second index
+  uint32_t pixel_ = 0;  // pixels of the current line done
+  bool half_ = false;   // 1 bit: an output byte waits for its second index
   uint8_t byte_ = 0;
   const uint8_t* table_ = nullptr;  // 2 and 4 bits: the index of each pixel value
 };
-
-SDKFixPaletteQueueC::SDKFixPaletteQueueC() : stage_(std::make_unique<SDKPaletteStageC>(*this)) {}
-SDKFixPaletteQueueC::~SDKFixPaletteQueueC() = default;
-
-SDKMsgC* SDKFixPaletteQueueC::Get(long timeoutMs, SDKAbortProc abort, long unused) {
-  return stage_->Get([&] { return SDKConvert8to4C::Get(timeoutMs, abort, unused); });
-}
-
-void SDKFixPaletteQueueC::ClearStage() { stage_ = std::make_unique<SDKPaletteStageC>(*this); }
 
 bool SDKPaletteStageC::TakeTag(const SDKMsgTagLongC& tag) {
   if (tag.tag != SDK_TAG_FIX_PALETTE) return false;
@@ -188,3 +180,5 @@ void SDKPaletteStageC::Index(const SDKMsgDataBaseC& data) {
   }
   out.Done();
 }
+
+template class SDKFixLevelC<SDKConvert8to4C, SDKPaletteStageC>;

@@ -32,15 +32,6 @@ class SDKPhotometricStageC final : public SDKFixWindowStageC {
   SDKMsgC* ReshapeData(SDKMsgPtr data) override;
 };
 
-SDKFixPhotometricQueueC::SDKFixPhotometricQueueC() : stage_(std::make_unique<SDKPhotometricStageC>(*this)) {}
-SDKFixPhotometricQueueC::~SDKFixPhotometricQueueC() = default;
-
-SDKMsgC* SDKFixPhotometricQueueC::Get(long timeoutMs, SDKAbortProc abort, long unused) {
-  return stage_->Get([&] { return SDKFixLineOrderQueueC::Get(timeoutMs, abort, unused); });
-}
-
-void SDKFixPhotometricQueueC::ClearStage() { stage_ = std::make_unique<SDKPhotometricStageC>(*this); }
-
 // Whether to invert, and the interpretation the host is told before the
 // window's first data: colour reads 0 as black, gray 0 as white.
 bool SDKPhotometricStageC::Decide() {
@@ -64,3 +55,5 @@ SDKMsgC* SDKPhotometricStageC::ReshapeData(SDKMsgPtr data) {
   InvertInPlace(bytes.GetData(), bytes.GetByteCount());
   return data.release();
 }
+
+template class SDKFixLevelC<SDKFixLineOrderQueueC, SDKPhotometricStageC>;

@@ -12,8 +12,7 @@ namespace {
 using namespace zeftest;
 
 Script Window(bool convert, long samples, long bits, long width, long compression = 1) {
-  return {Start(),          Tag(SDK_TAG_FIX_8TO4, convert), Tag(277, samples),   Tag(258, bits),
-          Tag(259, compression), Tag(262, samples == 3 ? 2 : 0), Tag(256, width)};
+  return ImageWindow(samples, bits, width, compression, {Tag(SDK_TAG_FIX_8TO4, convert)});
 }
 
 TEST(Convert8to4, PacksTheHighNibblesOfTwoPixelsAByteEachLineStartingAByte) {
@@ -32,9 +31,7 @@ TEST(Convert8to4, PacksTheHighNibblesOfTwoPixelsAByteEachLineStartingAByte) {
       FixupQueue fixup;
       fixup.Put(Window(true, 1, 8, c.width) + Pieces(c.pixels, piece) + Script{Done()});
       const std::vector<MsgPtr> msgs = fixup.ReadMessages();
-      EXPECT_EQ(NonData(msgs), (Lines{"start 1", "tag 277=1", "tag 258=8", "tag 259=1", "tag 262=0",
-                                      "tag 256=" + std::to_string(c.width), "tag 258=4", "done"}))
-          << c.name;
+      EXPECT_EQ(NonData(msgs), (ImageWindowLines(1, 8, c.width, 1) + Lines{"tag 258=4", "done"})) << c.name;
       EXPECT_EQ(DataBytes(msgs), c.out) << c.name << ", pieces of " << piece;
     }
   }
@@ -55,11 +52,7 @@ TEST(Convert8to4, WindowsItLeavesAlonePassUnchanged) {
     FixupQueue fixup;
     fixup.Put(Window(c.convert, c.samples, c.bits, 2, c.compression) + Script{Data({0x12, 0x34}), Done()});
     const std::vector<MsgPtr> msgs = fixup.ReadMessages();
-    Lines tags{"start 1", "tag 277=" + std::to_string(c.samples), "tag 258=" + std::to_string(c.bits),
-               "tag 259=" + std::to_string(c.compression), "tag 262=" + std::to_string(c.samples == 3 ? 2 : 0),
-               "tag 256=2"};
-    if (c.samples == 3) tags.push_back("tag 262=2");  // the photometric stage's
-    EXPECT_EQ(NonData(msgs), tags + Lines{"done"}) << c.name;
+    EXPECT_EQ(NonData(msgs), (ImageWindowLines(c.samples, c.bits, 2, c.compression) + Lines{"done"})) << c.name;
     EXPECT_EQ(DataBytes(msgs), (Bytes{0x12, 0x34})) << c.name;
   }
 }
@@ -68,7 +61,8 @@ TEST(Convert8to4, AFullMessageGoesOutAndTheRestAtTheWindowsEnd) {
   Bytes pixels(140000);
   for (size_t i = 0; i < pixels.size(); ++i) pixels[i] = static_cast<uint8_t>(i * 16);
   Bytes expected;
-  for (size_t i = 0; i < pixels.size(); i += 2) expected.push_back(static_cast<uint8_t>((pixels[i] & 0xF0) | pixels[i + 1] >> 4));
+  for (size_t i = 0; i < pixels.size(); i += 2)
+    expected.push_back(static_cast<uint8_t>((pixels[i] & 0xF0) | pixels[i + 1] >> 4));
   FixupQueue fixup;
   fixup.Put(Window(true, 1, 8, 2) + Pieces(pixels, 65536) + Script{Done()});
   const std::vector<MsgPtr> msgs = fixup.ReadMessages();

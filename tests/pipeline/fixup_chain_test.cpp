@@ -15,9 +15,9 @@ using namespace zeftest;
 
 TEST(FixupChain, PlanarColourIsInterleavedThenTurnedIntoPaletteIndices) {
   FixupQueue fixup;
-  fixup.Put({Start(), Tag(277, 3), Tag(258, 8), Tag(259, 1), Tag(262, 2), Tag(284, 5000), Tag(41055, 4),
-             Tag(256, 2), Tag(SDK_TAG_FIX_PALETTE, 2), Data({255, 0, 0, 0}), Data({255, 0, 0, 0, 255, 128}), Data({0, 0}),
-             Done(), ScanEnd()});
+  fixup.Put({Start(), Tag(277, 3), Tag(258, 8), Tag(259, 1), Tag(262, 2), Tag(284, 5000), Tag(41055, 4), Tag(256, 2),
+             Tag(SDK_TAG_FIX_PALETTE, 2), Data({255, 0, 0, 0}), Data({255, 0, 0, 0, 255, 128}), Data({0, 0}), Done(),
+             ScanEnd()});
   EXPECT_EQ(fixup.Read(), (Lines{"start 1", "tag 277=3", "tag 258=8", "tag 259=1", "tag 262=2", "tag 284=5000",
                                  "tag 256=2", "tag 262=2", "tag 284=1", "tag 277=1", "tag 258=8", "tag 262=3",
                                  "tag 320=0", "data d7 03", "done", "scan done"}));
@@ -26,8 +26,17 @@ TEST(FixupChain, PlanarColourIsInterleavedThenTurnedIntoPaletteIndices) {
 // A window of 8-bit gray described the way a page start describes every
 // window: all the attributes and the stages' switches (the mirror's too).
 Script GrayWindow(uint32_t window, long width) {
-  return {Start(window), Tag(277, 1), Tag(258, 8), Tag(259, 1), Tag(262, 0), Tag(284, 1), Tag(41055, 1),
-          Tag(256, width), Tag(SDK_TAG_FIX_PALETTE, 0), Tag(SDK_TAG_FIX_8TO4, 0), Tag(SDK_TAG_FIX_MIRROR, 0)};
+  return {Start(window),
+          Tag(277, 1),
+          Tag(258, 8),
+          Tag(259, 1),
+          Tag(262, 0),
+          Tag(284, 1),
+          Tag(41055, 1),
+          Tag(256, width),
+          Tag(SDK_TAG_FIX_PALETTE, 0),
+          Tag(SDK_TAG_FIX_8TO4, 0),
+          Tag(SDK_TAG_FIX_MIRROR, 0)};
 }
 const Lines kGrayWindowLines = {"tag 277=1", "tag 258=8", "tag 259=1", "tag 262=0", "tag 284=1", "tag 256=2"};
 
@@ -91,7 +100,8 @@ TEST(FixupChain, ClearingARunDropsWhatItLeftInTheQueueAndTheStages) {
       {"a page being dropped", {Tag(SDK_TAG_FIX_DISCARD_PAGE, 1), Start(), Data({1})}},
       {"back side lines set aside", {Start(), Data({0xB1}, -1), Data({0}), Done()}},
       {"a colour plane waiting for its line", {Start(), Data({1}, 1)}},
-      {"an interleaved line half made", {Start(), Tag(277, 3), Tag(262, 2), Tag(284, 5000), Tag(258, 8), Tag(256, 1), Data({1})}},
+      {"an interleaved line half made",
+       {Start(), Tag(277, 3), Tag(262, 2), Tag(284, 5000), Tag(258, 8), Tag(256, 1), Data({1})}},
       {"an input line half mirrored", {Start(), Tag(258, 8), Tag(SDK_TAG_FIX_MIRROR, 1), Tag(256, 4), Data({1, 2})}},
       {"a JPEG window being collected", {Start(), Tag(259, 6), Tag(SDK_TAG_FIX_JPEG, 1), Data({0xFF, 0xD8})}},
       {"a failed run being drained", {Start(), Tag(258, 8), Tag(SDK_TAG_FIX_8TO4, 1), Tag(256, 0), Data({1}), Done()}},

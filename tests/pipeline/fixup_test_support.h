@@ -57,6 +57,28 @@ inline Script Pieces(const Bytes& bytes, size_t piece) {
   return msgs;
 }
 
+// A window described the way a page start describes one: the stages'
+// switches first (they go no further), then the image's attributes, with
+// colour read 0 as black and gray 0 as white.
+inline Script ImageWindow(long samples, long bits, long width, long compression, const Script& switches) {
+  return Script{Start()} + switches +
+         Script{Tag(277, samples), Tag(258, bits), Tag(259, compression), Tag(262, samples == 3 ? 2 : 0),
+                Tag(256, width)};
+}
+
+// What the reader gets of ImageWindow's messages before the window's data
+// (uncompressed colour also gets the photometric stage's announcement).
+inline Lines ImageWindowLines(long samples, long bits, long width, long compression) {
+  Lines lines{"start 1",
+              "tag 277=" + std::to_string(samples),
+              "tag 258=" + std::to_string(bits),
+              "tag 259=" + std::to_string(compression),
+              "tag 262=" + std::to_string(samples == 3 ? 2 : 0),
+              "tag 256=" + std::to_string(width)};
+  if (samples == 3 && compression == 1) lines.push_back("tag 262=2");
+  return lines;
+}
+
 // One line per message: "start 1", "done", "tag 256=10", "rat 282=300/1",
 // "data 01 02" (with "@code" for a plane code, up to 32 bytes, else the
 // count), "error -4401", "scan done", "next page", "bardata".

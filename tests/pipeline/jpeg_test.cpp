@@ -32,15 +32,31 @@ Bytes Sof(uint16_t lines, uint16_t samples) {
 
 // The stage's APP0: JFIF 1.02, dots per inch, both densities `density`.
 Bytes Jfif(uint16_t density) {
-  return {0xFF, 0xE0, 0x00, 0x10, 'J', 'F', 'I', 'F', 0x00, 0x01, 0x02, 0x01,
-          static_cast<uint8_t>(density >> 8), static_cast<uint8_t>(density),
-          static_cast<uint8_t>(density >> 8), static_cast<uint8_t>(density), 0x00, 0x00};
+  return {0xFF,
+          0xE0,
+          0x00,
+          0x10,
+          'J',
+          'F',
+          'I',
+          'F',
+          0x00,
+          0x01,
+          0x02,
+          0x01,
+          static_cast<uint8_t>(density >> 8),
+          static_cast<uint8_t>(density),
+          static_cast<uint8_t>(density >> 8),
+          static_cast<uint8_t>(density),
+          0x00,
+          0x00};
 }
 
 // A JFIF APP0 of another writer, with `extra` bytes after the 16 usual ones.
 Bytes ForeignApp0(uint8_t extra) {
-  Bytes app0 = {0xFF, 0xE0, 0x00, static_cast<uint8_t>(16 + extra), 'J', 'F', 'I', 'F', 0x00, 0x01, 0x01, 0x00,
-                0x00, 0x48, 0x00, 0x48, 0x00, 0x00};
+  Bytes app0 = {
+      0xFF, 0xE0, 0x00, static_cast<uint8_t>(16 + extra), 'J', 'F', 'I', 'F', 0x00, 0x01, 0x01, 0x00, 0x00, 0x48, 0x00,
+      0x48, 0x00, 0x00};
   app0.insert(app0.end(), extra, 0xAA);
   return app0;
 }
@@ -72,10 +88,11 @@ TEST(Jpeg, TheWindowBecomesACompleteJfifStream) {
       {"an extension APP0 after the JFIF one stays", 100, 200, 600,
        kSoi + ForeignApp0(0) + Bytes{0xFF, 0xE0, 0x00, 0x08, 'J', 'F', 'X', 'X', 0x00, 0x13} + kSos + kEntropy,
        kSoi + Jfif(600) + Bytes{0xFF, 0xE0, 0x00, 0x08, 'J', 'F', 'X', 'X', 0x00, 0x13} + kSos + kEntropy},
-      {"a JFIF APP0 after another segment is dropped", 100, 200, 600, kSoi + kDqt + ForeignApp0(0) + kSof + kSos + kEntropy,
+      {"a JFIF APP0 after another segment is dropped", 100, 200, 600,
+       kSoi + kDqt + ForeignApp0(0) + kSof + kSos + kEntropy,
        kSoi + Jfif(600) + kDqt + Sof(200, 100) + kSos + kEntropy},
-      {"the APP0 also comes before a frame right after the start of image", 100, 200, 600, kSoi + kSof + kSos + kEntropy,
-       kSoi + Jfif(600) + Sof(200, 100) + kSos + kEntropy},
+      {"the APP0 also comes before a frame right after the start of image", 100, 200, 600,
+       kSoi + kSof + kSos + kEntropy, kSoi + Jfif(600) + Sof(200, 100) + kSos + kEntropy},
       {"no resolution: densities 0, no length: the frame's own", 64, 0, 0, kSoi + kSof + kSos + kEntropy,
        kSoi + Jfif(0) + Sof(16, 64) + kSos + kEntropy},
       {"a size past 16 bits leaves the frame's", 70000, 65536, 300, kSoi + kSof + kSos + kEntropy,
@@ -86,8 +103,8 @@ TEST(Jpeg, TheWindowBecomesACompleteJfifStream) {
       {"a segment that ends early: the rest goes on as it is", 100, 200, 300,
        kSoi + Bytes{0xFF, 0xDB, 0x00, 0x40, 0x11, 0x22}, kSoi + Bytes{0xFF, 0xDB, 0x00, 0x40, 0x11, 0x22}},
       {"no start of image", 100, 200, 300, Bytes{0x00, 0x11, 0x22, 0xFF}, Bytes{0x00, 0x11, 0x22, 0xFF}},
-      {"entropy data starting with a stuffed byte", 100, 200, 300, kSoi + kSof + kSos + Bytes{0xFF, 0x00, 0xFF, 0xD9},
-       kSoi + Jfif(300) + Sof(200, 100) + kSos + Bytes{0xFF, 0x00, 0xFF, 0xD9}},
+      {"nothing after the scan header is rewritten", 100, 200, 300, kSoi + kSos + kSof + kEntropy,
+       kSoi + Jfif(300) + kSos + kSof + kEntropy},
   };
   for (const Case& c : cases) {
     for (size_t piece : {c.stream.size(), size_t{1}, size_t{7}}) {
@@ -109,8 +126,8 @@ TEST(Jpeg, ALengthGivenAfterTheDataReachesTheFrame) {
   fixup.Put(JpegTags(100, 0, 300) + Script{Data(kSoi + kSof), Data(kSos + kEntropy), Tag(257, 777), Done()});
   const std::vector<MsgPtr> msgs = fixup.ReadMessages();
   EXPECT_EQ(DataBytes(msgs), kSoi + Jfif(300) + Sof(777, 100) + kSos + kEntropy);
-  EXPECT_EQ(NonData(msgs), (Lines{"start 1", "tag 259=6", "tag 30787=1", "tag 256=100", "rat 282=300/1",
-                                  "tag 257=777", "done"}));
+  EXPECT_EQ(NonData(msgs),
+            (Lines{"start 1", "tag 259=6", "tag 30787=1", "tag 256=100", "rat 282=300/1", "tag 257=777", "done"}));
 }
 
 TEST(Jpeg, WindowsWithoutTheRewritePassMessageByMessage) {
@@ -121,8 +138,8 @@ TEST(Jpeg, WindowsWithoutTheRewritePassMessageByMessage) {
   } cases[] = {{"JPEG without the rewrite", 6, false}, {"uncompressed with the rewrite", 1, true}};
   for (const Case& c : cases) {
     FixupQueue fixup;
-    fixup.Put(Script{Start(), Tag(259, c.compression), Tag(SDK_TAG_FIX_JPEG, c.rewrite), Tag(256, 1),
-                     Data(kSoi + kDqt), Data(kSof), Done()});
+    fixup.Put(Script{Start(), Tag(259, c.compression), Tag(SDK_TAG_FIX_JPEG, c.rewrite), Tag(256, 1), Data(kSoi + kDqt),
+                     Data(kSof), Done()});
     const std::vector<MsgPtr> msgs = fixup.ReadMessages();
     EXPECT_EQ(DataSizes(msgs), (std::vector<uint32_t>{9, 19})) << c.name;
     EXPECT_EQ(DataBytes(msgs), kSoi + kDqt + kSof) << c.name;
@@ -158,8 +175,8 @@ TEST(Jpeg, ALargeWindowKeepsEveryByteInMessagesOfTheStagesSize) {
 
 TEST(Jpeg, EachWindowStartsAfresh) {
   FixupQueue fixup;
-  fixup.Put(JpegTags(100, 200, 300) + Script{Data(kSoi + kSof), Done(), Start(2), Tag(259, 6), Data(kSoi + kSof),
-                                             Done()});
+  fixup.Put(JpegTags(100, 200, 300) +
+            Script{Data(kSoi + kSof), Done(), Start(2), Tag(259, 6), Data(kSoi + kSof), Done()});
   const std::vector<MsgPtr> msgs = fixup.ReadMessages();
   // The second window was not asked to be rewritten.
   EXPECT_EQ(DataBytes(msgs), kSoi + Jfif(300) + Sof(200, 100) + kSoi + kSof);

@@ -21,10 +21,9 @@ struct Case {
 TEST(LineOrder, PlanesComeOutInLineOrderAndOtherSidesInTheWindowWithoutData) {
   Case cases[] = {
       {"planes of two lines, each plane twice in a row",
-       {Start(), Data({0x11}, 1), Data({0x12}, 1), Data({0x21}, 2), Data({0x22}, 2), Data({0x31}, 3),
-        Data({0x32}, 3), Done(), ScanEnd()},
-       {"start 1", "data@1 11", "data@2 21", "data@3 31", "data@1 12", "data@2 22", "data@3 32", "done",
-        "scan done"}},
+       {Start(), Data({0x11}, 1), Data({0x12}, 1), Data({0x21}, 2), Data({0x22}, 2), Data({0x31}, 3), Data({0x32}, 3),
+        Done(), ScanEnd()},
+       {"start 1", "data@1 11", "data@2 21", "data@3 31", "data@1 12", "data@2 22", "data@3 32", "done", "scan done"}},
       {"planes in reverse order",
        {Start(), Data({3}, 3), Data({2}, 2), Data({1}, 1), Done(), ScanEnd()},
        {"start 1", "data@1 01", "data@2 02", "data@3 03", "done", "scan done"}},

@@ -12,26 +12,8 @@ namespace {
 using namespace zeftest;
 
 Script Window(long samples, long bits, long width, bool mirror, long outputWidth, long compression = 1) {
-  return {Start(),
-          Tag(SDK_TAG_FIX_MIRROR, mirror),
-          Tag(SDK_TAG_FIX_OUTPUT_WIDTH, outputWidth),
-          Tag(277, samples),
-          Tag(258, bits),
-          Tag(259, compression),
-          Tag(262, samples == 3 ? 2 : 0),
-          Tag(256, width)};
-}
-
-// What the reader gets of Window's tags (the private ones go no further).
-Lines WindowLines(long samples, long bits, long width, long compression = 1) {
-  Lines lines{"start 1",
-              "tag 277=" + std::to_string(samples),
-              "tag 258=" + std::to_string(bits),
-              "tag 259=" + std::to_string(compression),
-              "tag 262=" + std::to_string(samples == 3 ? 2 : 0),
-              "tag 256=" + std::to_string(width)};
-  if (samples == 3 && compression == 1) lines.push_back("tag 262=2");  // the photometric stage's
-  return lines;
+  return ImageWindow(samples, bits, width, compression,
+                     {Tag(SDK_TAG_FIX_MIRROR, mirror), Tag(SDK_TAG_FIX_OUTPUT_WIDTH, outputWidth)});
 }
 
 struct Case {
@@ -63,13 +45,11 @@ TEST(Mirror, ReversesAndResizesLines) {
   };
   for (const Case& c : cases) {
     const bool resized = c.outputWidth != 0 && c.outputWidth != c.width;
-    const Lines expected =
-        WindowLines(c.samples, c.bits, c.width) +
-        (resized ? Lines{"tag 256=" + std::to_string(c.outputWidth)} : Lines{}) + Lines{"done"};
+    const Lines expected = ImageWindowLines(c.samples, c.bits, c.width, 1) +
+                           (resized ? Lines{"tag 256=" + std::to_string(c.outputWidth)} : Lines{}) + Lines{"done"};
     for (size_t piece : {c.lines.size(), size_t{1}, size_t{5}}) {
       FixupQueue fixup;
-      fixup.Put(Window(c.samples, c.bits, c.width, c.mirror, c.outputWidth) + Pieces(c.lines, piece) +
-                Script{Done()});
+      fixup.Put(Window(c.samples, c.bits, c.width, c.mirror, c.outputWidth) + Pieces(c.lines, piece) + Script{Done()});
       const std::vector<MsgPtr> msgs = fixup.ReadMessages();
       EXPECT_EQ(NonData(msgs), expected) << c.name;
       EXPECT_EQ(DataBytes(msgs), c.out) << c.name << ", pieces of " << piece;
@@ -83,8 +63,8 @@ TEST(Mirror, WindowsItLeavesAlonePassMessageByMessage) {
     Script window;
     Lines tags;
   } cases[] = {
-      {"nothing asked", Window(1, 8, 3, false, 0), WindowLines(1, 8, 3)},
-      {"compressed", Window(1, 8, 3, true, 5, 6), WindowLines(1, 8, 3, 6)},
+      {"nothing asked", Window(1, 8, 3, false, 0), ImageWindowLines(1, 8, 3, 1)},
+      {"compressed", Window(1, 8, 3, true, 5, 6), ImageWindowLines(1, 8, 3, 6)},
   };
   for (Untouched& c : cases) {
     FixupQueue fixup;
@@ -96,8 +76,8 @@ TEST(Mirror, WindowsItLeavesAlonePassMessageByMessage) {
 TEST(Mirror, TheOutputWidthLastsOneWindowAndMirroringGoesOn) {
   FixupQueue fixup;
   fixup.Put(Window(1, 8, 2, true, 1) + Script{Data({1, 2}), Done(), Start(2), Tag(256, 2), Data({3, 4}), Done()});
-  EXPECT_EQ(fixup.Read(), (WindowLines(1, 8, 2) + Lines{"tag 256=1", "data 02", "done", "start 2", "tag 256=2",
-                                                       "data 04 03", "done"}));
+  EXPECT_EQ(fixup.Read(), (ImageWindowLines(1, 8, 2, 1) +
+                           Lines{"tag 256=1", "data 02", "done", "start 2", "tag 256=2", "data 04 03", "done"}));
 }
 
 TEST(Mirror, MessagesHoldWholeLinesAndALongerLineIsSplit) {
@@ -107,10 +87,10 @@ TEST(Mirror, MessagesHoldWholeLinesAndALongerLineIsSplit) {
     long lines;
     std::vector<uint32_t> sizes;
   } cases[] = {
-      {1000, 0, 70, {65000, 5000}},         // 65 lines a message
-      {1000, 500, 70, {32500, 2500}},       // as many lines as fit the input's length
-      {500, 1000, 70, {65000, 5000}},       // as many as fit the output's length
-      {10, 70000, 2, {65536, 65536, 8928}}, // a line longer than a message
+      {1000, 0, 70, {65000, 5000}},          // 65 lines a message
+      {1000, 500, 70, {32500, 2500}},        // as many lines as fit the input's length
+      {500, 1000, 70, {65000, 5000}},        // as many as fit the output's length
+      {10, 70000, 2, {65536, 65536, 8928}},  // a line longer than a message
   };
   for (const Sizes& c : cases) {
     Bytes lines;

@@ -15,12 +15,12 @@ using namespace zeftest;
 // The tags of a window of line-planar colour, and what the reader gets of
 // them before the first interleaved data.
 Script PlanarTags(long bits, long width, long alignment) {
-  return {Start(), Tag(277, 3), Tag(258, bits), Tag(259, 1), Tag(262, 2), Tag(284, 5000), Tag(41055, alignment),
-          Tag(256, width)};
+  return {Start(),     Tag(277, 3),    Tag(258, bits),        Tag(259, 1),
+          Tag(262, 2), Tag(284, 5000), Tag(41055, alignment), Tag(256, width)};
 }
 Lines PlanarTagLines(long bits, long width) {
-  return {"start 1",       "tag 277=3", "tag 258=" + std::to_string(bits), "tag 259=1", "tag 262=2",
-          "tag 284=5000",  "tag 256=" + std::to_string(width),
+  return {"start 1",   "tag 277=3",    "tag 258=" + std::to_string(bits),  "tag 259=1",
+          "tag 262=2", "tag 284=5000", "tag 256=" + std::to_string(width),
           "tag 262=2",  // announced by the photometric stage below
           "tag 284=1"};
 }
@@ -37,11 +37,21 @@ struct InterleaveCase {
 TEST(Pack, InterleavesTheThreePlanesOfEachLineAtEveryDepth) {
   InterleaveCase cases[] = {
       {"8 bits", 8, 2, 1, {1, 2, 3, 4, 5, 6}, {"data 01 03 05 02 04 06"}},
-      {"8 bits, two lines", 8, 2, 1, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}, {"data 01 03 05 02 04 06 07 09 0b 08 0a 0c"}},
+      {"8 bits, two lines",
+       8,
+       2,
+       1,
+       {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12},
+       {"data 01 03 05 02 04 06 07 09 0b 08 0a 0c"}},
       {"1 bit", 1, 3, 1, {0xA0, 0x60, 0xC0}, {"data af 00"}},
       {"1 bit, a full byte a plane", 1, 8, 1, {0xFF, 0x00, 0xFF}, {"data b6 db 6d"}},
       {"4 bits, lines aligned to 4", 4, 1, 4, {0x10, 0, 0, 0, 0x20, 0, 0, 0, 0x30, 0, 0, 0}, {"data 12 30"}},
-      {"8 bits, lines aligned to 4", 8, 3, 4, {1, 2, 3, 0, 4, 5, 6, 0, 7, 8, 9, 0}, {"data 01 04 07 02 05 08 03 06 09"}},
+      {"8 bits, lines aligned to 4",
+       8,
+       3,
+       4,
+       {1, 2, 3, 0, 4, 5, 6, 0, 7, 8, 9, 0},
+       {"data 01 04 07 02 05 08 03 06 09"}},
       {"16 bits", 16, 1, 1, {0x11, 0x22, 0x33, 0x44, 0x55, 0x66}, {"data 11 22 33 44 55 66"}},
       {"2 bits, width 2", 2, 2, 1, {0xE0, 0x40, 0x90}, {"data da 10"}},
   };
@@ -67,9 +77,9 @@ TEST(Pack, MessagesHoldWholeInterleavedLinesAndALongerLineIsSplit) {
     long lines;
     std::vector<uint32_t> sizes;
   } cases[] = {
-      {100, 300, {65400, 24600}},          // 218 lines of 300 bytes fill a message
-      {30000, 1, {65536, 24464}},          // one line of 90000 bytes
-      {30000, 2, {65536, 65536, 48928}},   // split lines go on where the last ended
+      {100, 300, {65400, 24600}},         // 218 lines of 300 bytes fill a message
+      {30000, 1, {65536, 24464}},         // one line of 90000 bytes
+      {30000, 2, {65536, 65536, 48928}},  // split lines go on where the last ended
   };
   for (const Case& c : cases) {
     const size_t width = static_cast<size_t>(c.width);
@@ -109,13 +119,23 @@ TEST(Pack, StripsThePadBytesAtTheEndOfTheDevicesLines) {
   }
   StripCase cases[] = {
       {"8-bit gray, width 10, alignment 4", 1, 8, 10, 4, 1, gray10, gray10Kept},
-      {"RGB, width 3, alignment 4", 3, 8, 3, 4, 1,
+      {"RGB, width 3, alignment 4",
+       3,
+       8,
+       3,
+       4,
+       1,
        {1, 2, 3, 4, 5, 6, 7, 8, 9, 0xEE, 0xEE, 0xEE, 11, 12, 13, 14, 15, 16, 17, 18, 19, 0xEE, 0xEE, 0xEE},
        {1, 2, 3, 4, 5, 6, 7, 8, 9, 11, 12, 13, 14, 15, 16, 17, 18, 19}},
-      {"1 bit, width 12, alignment 4", 1, 1, 12, 4, 1, {0xAB, 0xC0, 0xEE, 0xEE, 0x12, 0x30, 0xEE, 0xEE},
+      {"1 bit, width 12, alignment 4",
+       1,
+       1,
+       12,
+       4,
+       1,
+       {0xAB, 0xC0, 0xEE, 0xEE, 0x12, 0x30, 0xEE, 0xEE},
        {0xAB, 0xC0, 0x12, 0x30}},
-      {"lines already a multiple of the alignment", 1, 8, 8, 4, 1, {1, 2, 3, 4, 5, 6, 7, 8},
-       {1, 2, 3, 4, 5, 6, 7, 8}},
+      {"lines already a multiple of the alignment", 1, 8, 8, 4, 1, {1, 2, 3, 4, 5, 6, 7, 8}, {1, 2, 3, 4, 5, 6, 7, 8}},
       {"no alignment", 1, 8, 3, 0, 1, {1, 2, 3, 4}, {1, 2, 3, 4}},
       {"compressed data keeps every byte", 1, 8, 10, 4, 6, gray10, gray10},
   };
@@ -134,10 +154,10 @@ TEST(Pack, StripsThePadBytesAtTheEndOfTheDevicesLines) {
 
 TEST(Pack, TheLineAlignmentTagGoesNoFurtherAndEachWindowDecidesAgain) {
   FixupQueue fixup;
-  fixup.Put(PlanarTags(8, 1, 1) + Script{Data({1, 2, 3}), Done(), Start(2), Tag(277, 1), Tag(256, 2), Tag(284, 1),
-                                         Data({9, 8}), Done()});
+  fixup.Put(PlanarTags(8, 1, 1) +
+            Script{Data({1, 2, 3}), Done(), Start(2), Tag(277, 1), Tag(256, 2), Tag(284, 1), Data({9, 8}), Done()});
   EXPECT_EQ(fixup.Read(), (PlanarTagLines(8, 1) + Lines{"data 01 02 03", "done", "start 2", "tag 277=1", "tag 256=2",
-                                                         "tag 284=1", "data 09 08", "done"}));
+                                                        "tag 284=1", "data 09 08", "done"}));
 }
 
 }  // namespace

@@ -12,18 +12,7 @@ namespace {
 using namespace zeftest;
 
 Script Window(long mode, long samples, long bits, long width, long compression = 1) {
-  return {Start(),           Tag(SDK_TAG_FIX_PALETTE, mode), Tag(277, samples), Tag(258, bits),
-          Tag(259, compression), Tag(262, samples == 3 ? 2 : 0),  Tag(256, width)};
-}
-
-Lines WindowLines(long samples, long bits, long width) {
-  return {"start 1",
-          "tag 277=" + std::to_string(samples),
-          "tag 258=" + std::to_string(bits),
-          "tag 259=1",
-          "tag 262=" + std::to_string(samples == 3 ? 2 : 0),
-          "tag 256=" + std::to_string(width),
-          "tag 262=2"};
+  return ImageWindow(samples, bits, width, compression, {Tag(SDK_TAG_FIX_PALETTE, mode)});
 }
 
 TEST(Palette, TurnsColourIntoIndicesAtEachDepth) {
@@ -47,7 +36,7 @@ TEST(Palette, TurnsColourIntoIndicesAtEachDepth) {
       fixup.Put(Window(2, 3, c.bits, c.width) + Pieces(c.pixels, piece) + Script{Done()});
       const std::vector<MsgPtr> msgs = fixup.ReadMessages();
       const Lines announced{"tag 277=1", "tag 258=" + std::to_string(c.outBits), "tag 262=3", "tag 320=0", "done"};
-      EXPECT_EQ(NonData(msgs), WindowLines(3, c.bits, c.width) + announced) << c.name;
+      EXPECT_EQ(NonData(msgs), ImageWindowLines(3, c.bits, c.width, 1) + announced) << c.name;
       EXPECT_EQ(DataBytes(msgs), c.out) << c.name << ", pieces of " << piece;
     }
   }
@@ -58,21 +47,14 @@ TEST(Palette, WindowsItLeavesAlonePassUnchanged) {
     const char* name;
     long mode, samples, bits, compression;
   } cases[] = {
-      {"no palette", 0, 3, 8, 1},
-      {"mode 1", 1, 3, 8, 1},
-      {"gray", 2, 1, 8, 1},
-      {"compressed", 3, 3, 8, 6},
-      {"16 bits", 2, 3, 16, 1},
+      {"no palette", 0, 3, 8, 1}, {"mode 1", 1, 3, 8, 1},   {"gray", 2, 1, 8, 1},
+      {"compressed", 3, 3, 8, 6}, {"16 bits", 2, 3, 16, 1},
   };
   for (const Case& c : cases) {
     FixupQueue fixup;
     fixup.Put(Window(c.mode, c.samples, c.bits, 2, c.compression) + Script{Data({10, 20, 30, 40, 50, 60}), Done()});
     const std::vector<MsgPtr> msgs = fixup.ReadMessages();
-    Lines tags{"start 1", "tag 277=" + std::to_string(c.samples), "tag 258=" + std::to_string(c.bits),
-               "tag 259=" + std::to_string(c.compression), "tag 262=" + std::to_string(c.samples == 3 ? 2 : 0),
-               "tag 256=2"};
-    if (c.samples == 3 && c.compression == 1) tags.push_back("tag 262=2");  // the photometric stage's
-    EXPECT_EQ(NonData(msgs), tags + Lines{"done"}) << c.name;
+    EXPECT_EQ(NonData(msgs), (ImageWindowLines(c.samples, c.bits, 2, c.compression) + Lines{"done"})) << c.name;
     EXPECT_EQ(DataBytes(msgs), (Bytes{10, 20, 30, 40, 50, 60})) << c.name;
   }
 }

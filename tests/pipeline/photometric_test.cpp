@@ -19,9 +19,9 @@ TEST(Photometric, InvertsWhereTheHostReadsZeroTheOtherWayAndAnnouncesTheResult) 
     const char* announced;  // null: nothing
     bool inverted;
   } cases[] = {
-      {1, 1, 1, "tag 262=0", true},  {1, 0, 1, nullptr, false},       {1, 3, 1, nullptr, false},
-      {3, 2, 1, "tag 262=2", false}, {3, 0, 1, "tag 262=2", true},    {3, 1, 1, "tag 262=2", false},
-      {4, 1, 1, "tag 262=0", true},  {4, 5, 1, "tag 262=5", false},   {1, 1, 6, nullptr, false},
+      {1, 1, 1, "tag 262=0", true},  {1, 0, 1, nullptr, false},     {1, 3, 1, nullptr, false},
+      {3, 2, 1, "tag 262=2", false}, {3, 0, 1, "tag 262=2", true},  {3, 1, 1, "tag 262=2", false},
+      {4, 1, 1, "tag 262=0", true},  {4, 5, 1, "tag 262=5", false}, {1, 1, 6, nullptr, false},
       {3, 0, 6, nullptr, false},
   };
   for (const Case& c : cases) {
@@ -56,7 +56,7 @@ TEST(Photometric, EachWindowDecidesAtItsFirstData) {
   FixupQueue fixup;
   fixup.Put({Start(), Tag(262, 1), Data({0x01}), Done(), Start(2), Tag(262, 0), Data({0x01}), Done()});
   EXPECT_EQ(fixup.Read(), (std::vector<std::string>{"start 1", "tag 262=1", "tag 262=0", "data fe", "done", "start 2",
-                                                     "tag 262=0", "data 01", "done"}));
+                                                    "tag 262=0", "data 01", "done"}));
 }
 
 }  // namespace
