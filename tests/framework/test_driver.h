@@ -1,8 +1,7 @@
-// The driver base of the framework's tests that start a driver without a
-// scanner: its device opening has nothing to open, and the settings that
-// the start looks up are added at the start for every one the test does not
-// declare itself, after the test's own settings, so that every lookup finds
-// the test's first.
+// The driver bases of the framework's tests that start a driver: the
+// settings that the start looks up are added at the start for every one the
+// test does not declare itself, after the test's own settings, so that
+// every lookup finds the test's first; and a driver with no scanner.
 #pragma once
 
 #include <memory>
@@ -37,9 +36,11 @@ inline constexpr StartTagNeed kStartTagNeeds[] = {
     {0, "ContrastAuto", SDK_TYPE_LONG},       {0, "ContrastManual", SDK_TYPE_LONG},
 };
 
-class TestDriver : public SDKDriverBaseC {
+// A driver whose start finds every setting it looks up: those the test
+// does not declare are added at the start, after the test's own. A test
+// may leave one out to see the start refuse.
+class StartableDriver : public SDKDriverBaseC {
  public:
-  void OpenDevice() override {}
   void OnStartDriver() override {
     AddMissingStartTags();
     SDKDriverBaseC::OnStartDriver();
@@ -53,6 +54,9 @@ class TestDriver : public SDKDriverBaseC {
     return numbers;
   }
 
+  // The setting of this name is not added.
+  std::string leftOut;
+
  private:
   // A test's own setting of that name stands in when it carries the
   // number, or when the start looks the setting up by name.
@@ -63,7 +67,7 @@ class TestDriver : public SDKDriverBaseC {
 
   void AddMissingStartTags() {
     for (const StartTagNeed& need : kStartTagNeeds) {
-      if (Declares(need)) continue;
+      if (need.name == leftOut || Declares(need)) continue;
       const TagTraits traits{need.number, need.name, {}};
       if (need.type == SDK_TYPE_RATIONAL)
         added_.push_back(std::make_unique<RatTag>(*this, traits));
@@ -75,6 +79,13 @@ class TestDriver : public SDKDriverBaseC {
   }
 
   std::vector<std::unique_ptr<SDKTagBaseC>> added_;
+};
+
+// A startable driver with no scanner behind it: its device opening has
+// nothing to open.
+class TestDriver : public StartableDriver {
+ public:
+  void OpenDevice() override {}
 };
 
 }  // namespace zeftest
