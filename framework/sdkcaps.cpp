@@ -3,7 +3,7 @@
 // start, and the page sizes and scan-area limits again whenever the page
 // lists are rebuilt. No absent key is an error: each takes its default.
 // Host thread only.
-#include <cstdlib>
+#include <algorithm>
 #include <limits>
 #include <numeric>
 #include <string>

@@ -32,7 +32,6 @@ class SDKCapListC {
   void Clear() { count_ = 0; }
   size_t Count() const { return count_; }
   std::span<const T> Items() const { return {items_.data(), count_}; }
-  const T& operator[](size_t i) const { return items_[i]; }
 
  private:
   std::array<T, N> items_{};

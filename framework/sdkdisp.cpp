@@ -47,6 +47,7 @@ struct SDKDriverBaseC::Route {
 
 // Every code not listed here is passed on to the next module.
 const SDKDriverBaseC::Route SDKDriverBaseC::kRoutes[] = {
+    {ZEF_DRV_PERMS, &SDKDriverBaseC::OnPerms},
     {ZEF_DRV_SETNEXT, &SDKDriverBaseC::OnSetNext},
     {SDK_MSG_GET_NEXT, &SDKDriverBaseC::OnGetNext},
     {ZEF_DRV_SET_DIALOG, &SDKDriverBaseC::OnSettingsDialog},
@@ -163,6 +164,11 @@ long SDKDriverBaseC::PassOnUnlessOwn(const SDKHostMessage& m) {
 }
 
 // ---- Driver and dialog messages ----
+
+long SDKDriverBaseC::OnPerms(const SDKHostMessage& m) {
+  RidEvarnerId(reinterpret_cast<const char*>(m.p1));
+  return 0;
+}
 
 long SDKDriverBaseC::OnSetNext(const SDKHostMessage& m) {
   SetChainRecord(reinterpret_cast<const SDKChainRecord*>(m.p1));

@@ -87,6 +87,11 @@ SDKDefPair* SDKDriverBaseC::GetConfigRecords() { return kNoCapabilities; }
 
 void SDKDriverBaseC::AfterHelpSetup() {}
 
+void SDKDriverBaseC::RidEvarnerId(const char* text) {
+  if (!text || !*text) return;
+  if (SDKTagBaseC* scannerId = FindTag(SDK_TAG_SCANNER_ID)) scannerId->SetAscii(text);
+}
+
 long SDKDriverBaseC::GetNetworkingPolicy() { return 0; }
 
 bool SDKDriverBaseC::IsConfigurationTag(SDKTagBaseC& tag) {
@@ -145,8 +150,6 @@ void SDKDriverBaseC::OnStartDriver() {
   for (const SDKTagEntry& entry : tags_)
     if (!KeepsValueAtStart(*entry.tag)) entry.tag->SetDefault();
   SetStateFlag(nullDevice);
-  const std::unique_ptr<SDKChoiceBaseC> windows = windowTag_->CreateChoice();
-  windowHasChoices_ = windows && windows->GetCount() > 0;
   // The help object takes the configured model's help keys here.
   AfterHelpSetup();
   // The gamma manager is made here once the gamma editor exists.

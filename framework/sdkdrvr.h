@@ -272,6 +272,9 @@ class SDKDriverBaseC : public virtual SDKDevC {
   // ZEF_DRV_EDRIVER: tells the host callback that it is dropped, closes an
   // open transport and deselects the device.
   virtual void OnEndDriver();
+  // ZEF_DRV_PERMS: a scanner the host names becomes "ScannerID"'s text; an
+  // empty or missing text changes nothing.
+  virtual void RidEvarnerId(const char* text);
   // Runs after each help set-up (open and start); the kit's does nothing.
   virtual void AfterHelpSetup();
   // Whether the user may refuse networking: 0 yes, 1 networking is always
@@ -289,8 +292,6 @@ class SDKDriverBaseC : public virtual SDKDevC {
   bool IsStarted() const { return started_; }
   // A tag the start looked up; null before the start.
   SDKTagBaseC* GetStartTag(SDKStartTag tag) const { return startTags_[static_cast<size_t>(tag)]; }
-  // Whether the "Window" tag offered any item when the driver started.
-  bool HasWindowChoices() const { return windowHasChoices_; }
 
   // ---- Capability set-up (sdkcaps.cpp) ----
   // The device driver's capability table (writable; the device sets keys of
@@ -366,6 +367,7 @@ class SDKDriverBaseC : public virtual SDKDevC {
   long Decode(const SDKHostMessage& m);
   long PassOn(const SDKHostMessage& m);
   long OnNothing(const SDKHostMessage&) { return 0; }
+  long OnPerms(const SDKHostMessage& m);
   long OnSetNext(const SDKHostMessage& m);
   long OnGetNext(const SDKHostMessage& m);
   long OnSettingsDialog(const SDKHostMessage& m);
@@ -471,7 +473,6 @@ class SDKDriverBaseC : public virtual SDKDevC {
   bool started_ = false;
   SDKTagBaseC* windowTag_ = nullptr;
   std::array<SDKTagBaseC*, static_cast<size_t>(SDKStartTag::Count)> startTags_{};
-  bool windowHasChoices_ = false;
   ConfigListTagBaseC* deviceList_ = nullptr;
   long modelId_ = -1;
   bool transportOpen_ = false;

@@ -228,6 +228,18 @@ TEST_F(StartTest, TheEndTellsTheHostCallbackAndClosesTheTransport) {
   EXPECT_EQ(calls, (std::vector<std::string>{"Close", "Deselect"}));
 }
 
+TEST_F(OpenTest, TheHostNamesTheScannerWithAText) {
+  ASSERT_EQ(host_.Open(), 0);
+  struct Case {
+    const char* text;
+    const char* scannerId;
+  } cases[] = {{"TOVAK KR-4400", "TOVAK KR-4400"}, {"", "TOVAK KR-4400"}, {nullptr, "TOVAK KR-4400"}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(host_.Send(ZEF_DRV_PERMS, reinterpret_cast<long>(c.text)), 0);
+    EXPECT_EQ(GetText(SDK_TAG_SCANNER_ID), c.scannerId) << (c.text ? c.text : "null");
+  }
+}
+
 TEST_F(OpenTest, AnEndBeforeTheTransportOpenedClosesNothing) {
   ASSERT_EQ(host_.Open(), 0);
   std::vector<std::string> calls;
