@@ -119,6 +119,8 @@ bool SDKDriverBaseC::IsFilterAvailable3() { return IsFilterAvailable(); }
 
 SDKDefValuesC SDKDriverBaseC::ModelCapabilities() { return SDKDefValuesC(GetConfigRecords(), modelId_); }
 
+SDKDefValuesC SDKDriverBaseC::CommonCapabilities() { return SDKDefValuesC(GetConfigRecords(), SDK_FIRST_MODEL); }
+
 void SDKDriverBaseC::InitCapabilities() {
   SDKCapabilitiesC& c = caps_;
   c.samplesPerPixelList.Clear();

@@ -260,9 +260,9 @@ class SDKDriverBaseC : public virtual SDKDevC {
   HWND GetDialogWindow() const { return dialogWindow_; }
 
   // ---- Life cycle (sdkdrvr.cpp) ----
-  // ZEF_DRV_NDRIVER: loads the localisation, sets up help, and initialises,
-  // numbers and defaults the configuration tags only, so that the host can
-  // select and share the scanner before the device is opened.
+  // ZEF_DRV_NDRIVER: loads the localisation and initialises, numbers and
+  // defaults the configuration tags only, so that the host can select and
+  // share the scanner before the device is opened.
   virtual void OnNewDriver();
   // ZEF_DRV_SDRIVER: opens the device, sets up the capabilities, numbers,
   // looks up, initialises and defaults every other tag, and takes the

@@ -30,8 +30,6 @@ std::string SDKDriverBaseC::GetModelName(long id) {
   return std::string();
 }
 
-SDKDefValuesC SDKDriverBaseC::CommonCapabilities() { return SDKDefValuesC(GetConfigRecords(), SDK_FIRST_MODEL); }
-
 void SDKDriverBaseC::EnsureTransportOpen() {
   if (transportOpen_) return;
   Open(0);
