@@ -6,7 +6,10 @@
 #include <cstdint>
 #include <memory>
 #include <span>
+#include <string>
+#include <utility>
 
+#include "framework/sdkdevlist.h"
 #include "include/sdkchoic.h"
 #include "include/sdktags.h"
 
@@ -14,6 +17,8 @@ struct KRV400TagDeclC {
   uint16_t number;
   const char* name;
   bool persistent;
+  // The number the dialogs' help knows the setting by; 0 for its host number.
+  uint32_t internalNumber = 0;
 };
 
 template <class Checked>
@@ -21,6 +26,7 @@ class KRV400DeclaredTagC : public Checked {
  public:
   KRV400DeclaredTagC(SDKDriverBaseC& driver, const KRV400TagDeclC& decl) : Checked(driver), decl_(decl) {}
   uint16_t GetNumber() override { return decl_.number; }
+  uint32_t GetInternalNumber() override { return decl_.internalNumber ? decl_.internalNumber : decl_.number; }
   const char* GetName() override { return decl_.name; }
   bool IsPersistent() override { return decl_.persistent; }
 
@@ -60,15 +66,46 @@ class KRV400LongRangeTagC : public KRV400DeclaredTagC<SDKCheckedTagLongC> {
   long default_;
 };
 
-// Any text, with a default text that outlives the tag.
+// Any whole number.
+using KRV400LongAnyTagC = KRV400DeclaredTagC<SDKCheckedTagLongC>;
+
+// Any text, with a default text that outlives the tag; while disabled it
+// reads that default.
 class KRV400TextTagC : public KRV400DeclaredTagC<SDKCheckedTagAsciiC> {
  public:
   KRV400TextTagC(SDKDriverBaseC& driver, const KRV400TagDeclC& decl, const char* defaultText)
       : KRV400DeclaredTagC(driver, decl), default_(defaultText) {}
+  const char* GetDisabledValue() override { return default_; }
 
  protected:
   std::unique_ptr<SDKChoiceBaseC> CreateOwnChoice() override;
 
  private:
   const char* default_;
+};
+
+// A field of the network scanner entry being added: the computer name is
+// used while the server is named by name (server type 0), the address, the
+// port and their labels while it is named by address.
+template <class Base>
+class KRV400ServerFieldTagC : public Base {
+ public:
+  template <class... Args>
+  KRV400ServerFieldTagC(SDKTagBaseC& serverType, bool byName, Args&&... args)
+      : Base(std::forward<Args>(args)...), serverType_(serverType), byName_(byName) {}
+  bool IsEnabled() override { return (serverType_.GetLong(0) == 0) == byName_; }
+
+ private:
+  SDKTagBaseC& serverType_;
+  bool byName_;
+};
+
+// The device list: the scanner's own network link lists its addresses
+// under every model, as the network devices are.
+class KRV400Config1TagC : public ConfigListTagBaseC {
+ public:
+  explicit KRV400Config1TagC(SDKDriverBaseC& driver) : ConfigListTagBaseC(driver) {}
+
+ protected:
+  bool IsListedWithoutInquiry(const std::string& device) override;
 };

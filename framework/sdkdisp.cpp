@@ -7,6 +7,7 @@
 #include <iterator>
 #include <new>
 
+#include "framework/sdkdevlist.h"
 #include "framework/sdkdrvr.h"
 #include "framework/sdkkit.h"
 #include "win32/clock.h"
@@ -17,6 +18,13 @@ namespace {
 constexpr uint16_t kExemptFromRefusal[] = {
     ZEF_DRV_EDRIVER,     ZEF_DRV_GET_STRING,  SDK_MSG_GET_INSTANCE, ZEF_DRV_EXTRADRIVER,
     ZEF_DRV_EXTRASTACK, ZEF_DRV_EXTRAPAGE, ZEF_DRV_EXTRAZONE,
+};
+
+// The host messages that show the device-list setting's list rather than
+// its free text.
+constexpr uint16_t kDeviceListReads[] = {
+    ZEF_TAG_GET_ASCII,    ZEF_TAG_GET_LENGTH,   ZEF_TAG_GET_ASCII_DEF,   ZEF_TAG_GET_LENGTH_DEF, ZEF_TAG_SET_ASCII,
+    ZEF_CHOICE_GET_COUNT, ZEF_CHOICE_GET_ASCII, ZEF_CHOICE_GET_ASCII_LEN, ZEF_TAG_SET_DEFAULT,
 };
 
 // The setting that the dialogs hold at 0 while they run.
@@ -39,6 +47,7 @@ struct SDKDriverBaseC::Route {
 
 // Every code not listed here is passed on to the next module.
 const SDKDriverBaseC::Route SDKDriverBaseC::kRoutes[] = {
+    {ZEF_DRV_PERMS, &SDKDriverBaseC::OnPerms},
     {ZEF_DRV_SETNEXT, &SDKDriverBaseC::OnSetNext},
     {SDK_MSG_GET_NEXT, &SDKDriverBaseC::OnGetNext},
     {ZEF_DRV_SET_DIALOG, &SDKDriverBaseC::OnSettingsDialog},
@@ -129,7 +138,15 @@ bool SDKDriverBaseC::IsExemptFromRefusal(uint16_t code) {
          std::end(kExemptFromRefusal);
 }
 
+void SDKDriverBaseC::ShowDeviceListTo(const SDKHostMessage& m) {
+  if (!deviceList_ || m.Lo() != SDK_TAG_CONFIG_1) return;
+  const uint16_t code = m.Code();
+  if (std::find(std::begin(kDeviceListReads), std::end(kDeviceListReads), code) != std::end(kDeviceListReads))
+    deviceList_->ShowDeviceList();
+}
+
 long SDKDriverBaseC::Decode(const SDKHostMessage& m) {
+  ShowDeviceListTo(m);
   const uint16_t code = m.Code();
   const Route* route =
       std::find_if(std::begin(kRoutes), std::end(kRoutes), [code](const Route& r) { return r.code == code; });
@@ -147,6 +164,11 @@ long SDKDriverBaseC::PassOnUnlessOwn(const SDKHostMessage& m) {
 }
 
 // ---- Driver and dialog messages ----
+
+long SDKDriverBaseC::OnPerms(const SDKHostMessage& m) {
+  RidEvarnerId(reinterpret_cast<const char*>(m.p1));
+  return 0;
+}
 
 long SDKDriverBaseC::OnSetNext(const SDKHostMessage& m) {
   SetChainRecord(reinterpret_cast<const SDKChainRecord*>(m.p1));
@@ -196,6 +218,7 @@ long SDKDriverBaseC::OnAboutDialog(const SDKHostMessage& m) {
 long SDKDriverBaseC::OnConfigure(const SDKHostMessage& m) {
   const long r = RunConfigureDialog(reinterpret_cast<HWND>(m.p1));
   if (r != 0) SDKThrow(r);
+  if (started_) ReselectConfiguredDevice();
   return 0;
 }
 

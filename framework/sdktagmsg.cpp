@@ -136,8 +136,8 @@ void SDKDriverBaseC::SelectFirstFrontWindow() { windowTag_->SetLong(0, kFirstFro
 
 // A value the host sets for the first front window also becomes the value
 // of the first back window.
-template <class Write>
-void SDKDriverBaseC::WriteForHost(SDKTagBaseC& tag, Write write) {
+template <class WriteValue>
+void SDKDriverBaseC::WriteForHost(SDKTagBaseC& tag, WriteValue write) {
   write();
   if (!windowTag_ || windowTag_->GetLong(0) != kFirstFrontWindow) return;
   const std::span<const SDKIndexDescriptor> table = tag.GetIndexTable();

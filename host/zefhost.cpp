@@ -1,7 +1,10 @@
 // zefhost: the host application stand-in.
 //
 //   zefhost open [--module PATH]   open the driver, print its version text
-//                                  and module name, close it
+//                                  and module name; when its settings file
+//                                  names a device, start the driver, which
+//                                  opens that device, and print the
+//                                  scanner's name; close it
 //   zefhost tags [--json]          list every visible setting: number, name,
 //                                  type, value and choice
 //   zefhost get NAME|NUMBER...     show settings
@@ -28,6 +31,7 @@
 #include <string>
 #include <vector>
 
+#include "host/deviceconfig.h"
 #include "host/modulehost.h"
 #include "host/tagclient.h"
 #include "host/tagcommands.h"
@@ -39,6 +43,10 @@ constexpr int kExitUsage = 2;
 constexpr int kExitFailed = 1;
 // The module's string that names its version.
 constexpr long kVersionString = -128;
+// The setting that names the opened scanner's model, and how a device text
+// joins the model and the connection.
+constexpr uint16_t kScannerIdTag = 1290;
+constexpr const char* kDeviceJoin = " on ";
 
 struct Options {
   std::string module;
@@ -74,6 +82,8 @@ bool ParseOptions(const std::vector<std::string>& args, Options& options) {
 }
 
 int Fail(const std::string& what) {
+  // What was printed before comes first.
+  fflush(stdout);
   fprintf(stderr, "zefhost: %s\n", what.c_str());
   return kExitFailed;
 }
@@ -90,6 +100,18 @@ int Open(const Options& options) {
   char version[SDK_ERROR_STRING_SIZE] = "";
   host.Send(ZEF_DRV_GET_STRING, kVersionString, version);
   printf("%s\nmodule %s\n", version, host.ModuleName().c_str());
+  if (!zefhost::ConfiguredDevice(host.ModuleName()).empty()) {
+    const long started = host.Send(ZEF_DRV_SDRIVER);
+    if (started != 0) {
+      const std::string text = zefhost::StatusText(host, started);
+      host.Close();
+      return Fail("the driver did not start: " + text);
+    }
+    char scanner[SDK_ERROR_STRING_SIZE] = "";
+    host.Send(ZEF_TAG_GET_ASCII, static_cast<long>(uint32_t{sizeof scanner} << 16 | kScannerIdTag), scanner);
+    const std::string device = zefhost::ConfiguredDevice(host.ModuleName());
+    printf("scanner %s%s\n", scanner, device.substr(device.find(kDeviceJoin)).c_str());
+  }
   const long closed = host.Close();
   return closed == 0 ? 0 : Fail("the driver did not close (error " + std::to_string(closed) + ")");
 }

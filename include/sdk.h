@@ -38,6 +38,7 @@ constexpr long SDK_ERR_OUT_OF_MEMORY = -4500;   // an allocation failed
 constexpr long SDK_ERR_NOT_SUPPORTED = -4501;   // operation, index or count not supported
 constexpr long SDK_ERR_NO_SUCH_TAG = -4502;     // no tag carries the number or name
 constexpr long SDK_ERR_CANCELLED = -4526;        // cancelled, also a wait ended by a stop
+constexpr long SDK_ERR_NO_SCANNER = -4536;       // no configured scanner could be opened
 constexpr long SDK_ERR_REQUEST_PENDING = -4556;  // the request never completed
 constexpr long SDK_ERR_REQUEST_ABORTED = -4557;
 constexpr long SDK_ERR_INVALID_COMMAND = -4558;
@@ -48,6 +49,8 @@ constexpr long SDK_ERR_RESERVATION_CONFLICT = -4579;
 constexpr long SDK_ERR_HOST_REFUSED = -4587;    // the host's state word refuses the message
 constexpr long SDK_ERR_LOCK_COUNT = -4629;      // a device lock released that was not held
 constexpr long SDK_ERR_DEVICE_LOCKED = -4630;  // the scanner's own lock was not granted in time
+constexpr long SDK_ERR_BAD_HELLO = -4640;       // a sharing server greeted other than expected
+constexpr long SDK_ERR_BAD_NETWORK_NAME = -4646;  // a network scanner name that is malformed
 
 // ---------------------------------------------------------------------------
 // Host messages: the low 16 bits of the code word. Codes that the interface

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "checked_tags.h"
+#include "test_driver.h"
 #include "host/modulehost.h"
 #include "host/nextmodule.h"
 #include "support/temp_root.h"
@@ -38,7 +39,7 @@ enum : uint16_t {
   kUnknown = 4242,
 };
 
-class SettingsDevice : public SDKDriverBaseC {
+class SettingsDevice : public zeftest::TestDriver {
  public:
   zeftest::WindowTags windows{*this};
   CheckedLong resolution{*this, {kResolution, "Resolution", {}}, zeftest::LongRange(50, 1200, 25, 300)};
@@ -415,7 +416,7 @@ TEST_F(SettingsMessagesTest, TagNumberZeroNeverReachesAHiddenTag) {
   // Enumerating by number 0 lists the numbered tags only.
   const long count = GetLong(0, ZEF_TAG_GET_LENGTH);
   for (long i = 0; i < count; ++i) EXPECT_NE(GetLong(0, ZEF_TAG_GET_LONG, static_cast<uint16_t>(i)), 0);
-  EXPECT_EQ(count, 15);
+  EXPECT_EQ(count, 15 + static_cast<long>(device().AddedStartTagNumbers().size()));
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "checked_tags.h"
+#include "test_driver.h"
 #include "framework/sdkdrvr.h"
 #include "include/sdk.h"
 
@@ -62,7 +63,7 @@ constexpr const char* kSection = "KRV400-test";
 
 class TagPersistenceTest : public ::testing::Test {
  protected:
-  SDKDriverBaseC driver_;
+  zeftest::TestDriver driver_;
   zeftest::WindowTags windows_{driver_};
   CheckedLong resolution_{driver_, {1600, "Resolution", {}}, zeftest::LongRange(50, 1200, 25, 300)};
   CheckedRat ratio_{driver_, {1601, "Ratio", {}}};

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "checked_tags.h"
+#include "test_driver.h"
 #include "framework/sdkdrvr.h"
 #include "include/sdk.h"
 #include "support/temp_root.h"
@@ -41,7 +42,7 @@ class OddTypeTag : public CheckedLong {
 
 class TagTextTest : public zeftest::RootTest {
  protected:
-  SDKDriverBaseC driver_;
+  zeftest::TestDriver driver_;
   zeftest::WindowTags windows_{driver_};
   CheckedLong bits_{driver_, {1500, "Bits", {}}};
   CheckedRat ratio_{driver_, {1501, "Ratio", {}}};

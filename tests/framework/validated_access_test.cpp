@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "checked_tags.h"
+#include "test_driver.h"
 #include "framework/sdkdrvr.h"
 #include "include/sdk.h"
 
@@ -22,7 +23,7 @@ std::string Text(const SDKRatC& r) { return std::to_string(r.numerator) + "/" + 
 
 class ValidatedAccessTest : public ::testing::Test {
  protected:
-  SDKDriverBaseC driver_;
+  zeftest::TestDriver driver_;
   zeftest::WindowTags windows_{driver_};
   CheckedLong resolution_{driver_, {1400, "Resolution", {}}, zeftest::LongRange(50, 1200, 25, 300)};
   CheckedLong depth_{driver_, {1401, "Depth", {}}, zeftest::LongList({1, 2, 4}, 2)};

@@ -10,6 +10,7 @@
 
 #include "framework/checked_tags.h"
 #include "framework/test_device.h"
+#include "framework/test_driver.h"
 #include "host/modulehost.h"
 #include "host/tagclient.h"
 #include "host/tagcommands.h"
@@ -22,7 +23,7 @@ using zeftest::CheckedLong;
 using zeftest::CheckedRat;
 using zeftest::CheckedText;
 
-class NamedDevice : public SDKDriverBaseC {
+class NamedDevice : public zeftest::TestDriver {
  public:
   zeftest::WindowTags windows{*this};
   CheckedRat xResolution{*this, {282, "XResolution", {}}, zeftest::RatList({SDKRatC(150), SDKRatC(300), SDKRatC(600)}, SDKRatC(300))};
@@ -88,7 +89,19 @@ TEST_F(SettingsCommandsTest, TheListingShowsEveryVisibleSettingInAlignedColumns)
             "1290    ScannerID                text      \"\"        any\n"
             "5844    CustomPageSizeWidthInch  rational  17/2      range: 1 to 14, any step\n"
             "5831    NetworkAddTimeout        long      3600      range: 0 to 100000 step 1\n"
-            "4242                             long      0         any\n");
+            "4242                             long      0         any\n"
+            // The settings the start needs that the device does not declare.
+            "277     SamplesPerPixel          long      0         any\n"
+            "258     BitsPerSample            long      0         any\n"
+            "259     Compression              long      0         any\n"
+            "262     PhotoMetric              long      0         any\n"
+            "283     YResolution              rational  0         any\n"
+            "286     XPosition                long      0         any\n"
+            "287     YPosition                long      0         any\n"
+            "256     ImageWidth               long      0         any\n"
+            "257     ImageLength              long      0         any\n"
+            "1282    Brightness               long      0         any\n"
+            "1281    Contrast                 long      0         any\n");
 }
 
 TEST_F(SettingsCommandsTest, TheJsonListingCarriesTheSameFactsForScripts) {
