@@ -232,7 +232,7 @@ std::unique_ptr<SDKChoiceBaseC> SDKTagCompressionC::CreateOwnChoice() {
   if (c.hasJpeg && s == 1) return kindWithout(b == 1 ? SDK_KIND_BITONAL : SDK_KIND_GRAY, SDK_COMPRESSION_JPEG);
   if (c.hasGrayJbig && s == 1 && b > 4) return kindWithout(SDK_KIND_GRAY, SDK_COMPRESSION_JBIG);
   if (c.hasGrayJbig && s == 1 && (b == 2 || b == 3)) return One(SDK_COMPRESSION_JBIG);
-  if (c.hasJpeg && s == 3) return kindWithout(SDK_KIND_COLOUR, SDK_COMPRESSION_JPEG);
+  if (c.hasJpeg && s == 3 && b != 8) return kindWithout(SDK_KIND_COLOUR, SDK_COMPRESSION_JPEG);
   return all(s == 3 ? SDK_KIND_COLOUR : (b == 1 ? SDK_KIND_BITONAL : SDK_KIND_GRAY));
 }
 
