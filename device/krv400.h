@@ -56,4 +56,7 @@ class KRV400DriverC final : public SDKDriverBaseC {
   SDKTagScannerIdC scannerId_;
   SDKTagRescanC rescan_;
   KRV400Config1TagC config1_;
+
+  // ---- The standard scan settings, published at the start ----
+  KRV400ScanSettingsC scanSettings_{*this};
 };
