@@ -40,16 +40,16 @@ constexpr OptionalLookupC kOptionalLookups[] = {
 };
 static_assert(std::size(kOptionalLookups) == static_cast<size_t>(SDKOptionalTag::Count));
 
-// The conversions of a text to format: "%d" for each number, "%%" for a
-// percent sign; none for a text with any other conversion.
-std::optional<std::string> ConversionsOf(std::string_view text) {
-  std::string conversions;
+// How many numbers a text to format asks for: "%d" each ("%%" is a percent
+// sign); none for a text with any other conversion.
+std::optional<size_t> NumbersOf(std::string_view text) {
+  size_t numbers = 0;
   for (size_t i = 0; i < text.size(); ++i) {
     if (text[i] != '%') continue;
     if (i + 1 == text.size() || (text[i + 1] != 'd' && text[i + 1] != '%')) return std::nullopt;
-    conversions += text[++i];
+    if (text[++i] == 'd') ++numbers;
   }
-  return conversions;
+  return numbers;
 }
 
 }  // namespace
@@ -107,10 +107,10 @@ const char* SDKFormatTranslated(SDKDriverBaseC& driver, std::string& buffer, con
   {
     const SDKResourceGuardC resources(&driver);
     const char* translated = SDKTranslateText(format);
-    // A translation comes from a file: it is used only when it asks for the
-    // same numbers in the same order.
-    const std::optional<std::string> asked = ConversionsOf(format);
-    if (translated && asked && ConversionsOf(translated) == asked) shown = translated;
+    // A translation comes from a file: it is used only when it asks for as
+    // many numbers as the text.
+    const std::optional<size_t> asked = NumbersOf(format);
+    if (translated && asked && NumbersOf(translated) == asked) shown = translated;
   }
   buffer.clear();
   const int64_t* next = numbers.begin();

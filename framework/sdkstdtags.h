@@ -95,6 +95,6 @@ std::unique_ptr<SDKChoiceBaseC> SDKNarrowRatChoice(std::unique_ptr<SDKChoiceBase
                                                    const SDKNumberListsC* lists);
 // A text of the module as the user reads it, formatted with its numbers
 // ("%d" each), in `buffer`, which the caller's next call overwrites. A
-// translation whose conversions differ from the text's is not used.
+// translation that asks for other numbers than the text is not used.
 const char* SDKFormatTranslated(SDKDriverBaseC& driver, std::string& buffer, const char* format,
                                 std::initializer_list<int64_t> numbers);

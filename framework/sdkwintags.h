@@ -86,6 +86,7 @@ class SDKTagSubWindowCountC : public SDKCheckedTagLongC {
   explicit SDKTagSubWindowCountC(SDKDriverBaseC& driver) : SDKCheckedTagLongC(driver) {}
   uint16_t GetNumber() override { return 1711; }
   const char* GetName() override { return "SubWindowCount"; }
+  bool IsReadOnly() override { return false; }
 
  protected:
   std::unique_ptr<SDKChoiceBaseC> CreateOwnChoice() override;
@@ -98,14 +99,17 @@ class SDKTagUnitsC : public SDKCheckedTagLongC {
   explicit SDKTagUnitsC(SDKDriverBaseC& driver) : SDKCheckedTagLongC(driver) {}
   uint16_t GetNumber() override { return 296; }
   const char* GetName() override { return "Units"; }
+  bool IsReadOnly() override { return false; }
 };
 
-// Whether the preview's area snaps to the unit's grid; hidden.
+// Whether the preview's area snaps to the unit's grid; hidden but saved.
 class SDKTagSnapCoordsC : public SDKCheckedTagLongC {
  public:
   explicit SDKTagSnapCoordsC(SDKDriverBaseC& driver) : SDKCheckedTagLongC(driver) {}
   uint32_t GetInternalNumber() override { return SDK_TAG_SNAP_COORDS_INTERNAL; }
   const char* GetName() override { return "SnapCoords"; }
+  bool IsPersistent() override { return true; }
+  bool IsReadOnly() override { return false; }
 };
 
 // The orientation the scanner scans in; its choice comes from the driver.

@@ -70,6 +70,35 @@ TEST_F(WindowOrientationTagsTest, WindowsReadAsSidesAndNumberedWindowsWithTheirC
   EXPECT_EQ(ChoiceTexts(wide.subWindow), (std::vector<std::string>{"Scan Area", "Settings Area 1", "Settings Area 2"}));
 }
 
+TEST_F(WindowOrientationTagsTest, ATranslationIsShownOnlyWhenItAsksForTheSameNumbers) {
+  WideWindowDriver driver;
+  root_.WriteFile("Windows/" + driver.GetModuleName() + ".loc",
+                  "Both\tBeide\nFront Window %d\tFenster %d vorne\nBack Window %d\tFenster %s hinten\n"
+                  "Settings Area %d\tBereich %d%%\n");
+  zeftest::StartDriver(driver);
+  EXPECT_EQ(ChoiceTexts(driver.window), (std::vector<std::string>{"Back Window 3", "Back Window 2", "Back", "Beide",
+                                                                  "Front", "Fenster 2 vorne"}));
+  EXPECT_EQ(ChoiceTexts(driver.subWindow), (std::vector<std::string>{"Scan Area", "Bereich 1%", "Bereich 2%"}));
+}
+
+TEST_F(WindowOrientationTagsTest, WhileOneSideIsEditedOnlySettingsOfBothSidesAreReadOnly) {
+  SettingsDriver driver{{kWindows}};
+  zeftest::StartDriver(driver);
+  driver.window.SetLong(0, 1);
+  ASSERT_EQ(driver.window.GetLong(0), 1);
+  struct Case {
+    SDKTagBaseC& tag;
+    bool readOnly;
+  } cases[] = {
+      {driver.samples, true},         {driver.scanOrientation, true}, {driver.pageSize, true},
+      {driver.dither, false},         {driver.units, false},          {driver.window, false},
+      {driver.windowCountFront, false}, {driver.xPositionInch, false}, {driver.imageWidth, false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(c.tag.IsReadOnly(), c.readOnly) << c.tag.GetName();
+  driver.window.SetLong(0, 0);
+  for (const Case& c : cases) EXPECT_FALSE(c.tag.IsReadOnly()) << c.tag.GetName();
+}
+
 TEST_F(WindowOrientationTagsTest, WritingTheWindowSelectsItsScanArea) {
   WideWindowDriver driver;
   zeftest::StartDriver(driver);
