@@ -1,0 +1,51 @@
+// The scanner driver over the scripted test transport: the transport's
+// reads and writes take the place of the device I/O routing, so a test
+// scripts the scanner's bytes and reads back every byte the driver wrote.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "device/krv400.h"
+#include "device/scanner_replies.h"
+#include "transport/test_transport.h"
+#include "win32/clock.h"
+
+namespace zeftest {
+
+class ScriptedDriver : public KRV400DriverC, public TestTransport {
+ public:
+  uint32_t Read(std::span<uint8_t> buffer) override { return TestTransport::Read(buffer); }
+  void Write(std::span<const uint8_t> data) override { TestTransport::Write(data); }
+};
+
+// A driver whose command session is closed, as after "FIN ", and whose
+// waits run on a virtual clock; the calls and writes of that "FIN " are
+// not counted.
+class ExchangeTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    driver_.ScriptRead(ReplyHeader("FIN "));
+    driver_.SendFinish();
+    driver_.ClearCalls();
+    writesBefore_ = driver_.Writes().size();
+  }
+
+  // The bytes of every write since SetUp.
+  std::vector<std::string> WrittenTexts() const {
+    const auto writes = driver_.Writes();
+    std::vector<std::string> texts;
+    for (size_t i = writesBefore_; i < writes.size(); ++i) texts.push_back(Text(writes[i]));
+    return texts;
+  }
+
+  zefwin::ScopedVirtualClock clock_{1000};
+  ScriptedDriver driver_;
+  size_t writesBefore_ = 0;
+};
+
+}  // namespace zeftest
