@@ -9,7 +9,6 @@
 
 #include <strings.h>
 
-#include "aspi/aspi.h"
 #include "device/krv400netpacket.h"
 #include "device/krv400tokens.h"
 #include "include/sdk.h"

@@ -12,6 +12,7 @@
 #include <memory>
 #include <span>
 
+#include "aspi/aspi.h"
 #include "device/krv400link.h"
 #include "include/sdkdev.h"
 
@@ -64,7 +65,8 @@ class KRV400IoC : public virtual SDKDevC {
   // ReadSize, which must not exceed the buffer.
   uint32_t ReadViaMessages(std::span<uint8_t> buffer);
   void WriteViaMessages(std::span<const uint8_t> data);
-  // The transport's command execution: an INQUIRY for 36 bytes is not
+  // The transport's command execution, `direction` SRB_DIR_IN or
+  // SRB_DIR_OUT: an INQUIRY for 36 bytes is not
   // carried out (the data keep what they held); every other command goes
   // to ServeGenericCDB.
   void PassThrough(std::span<const uint8_t> command, std::span<uint8_t> data, uint32_t direction);

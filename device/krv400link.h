@@ -13,6 +13,7 @@
 #include <span>
 #include <vector>
 
+#include "device/krv400netpacket.h"
 #include "winsock/winsock.h"
 
 // The scanner's TCP port.
