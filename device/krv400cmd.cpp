@@ -77,8 +77,7 @@ long KRV400DriverC::RequestImageBlock(std::string& reply) {
   }
 }
 
-long KRV400DriverC::SendAndCheckReply(std::string_view command, std::string& reply,
-                                      const std::vector<uint8_t>& data) {
+long KRV400DriverC::SendAndCheckReply(std::string_view command, std::string& reply, const std::vector<uint8_t>& data) {
   const DeviceCommandHeader header = BuildCommandHeader(command, data.size());
   SetExpectedReplyLength(data.empty() ? KRV_REPLY_HEADER_SIZE : 0);
   Write(header);

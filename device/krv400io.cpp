@@ -1,13 +1,13 @@
 // The device's I/O part.
 #include "device/krv400io.h"
 
+#include <strings.h>
+
 #include <algorithm>
 #include <array>
 #include <atomic>
 #include <cstring>
 #include <vector>
-
-#include <strings.h>
 
 #include "device/krv400netpacket.h"
 #include "device/krv400tokens.h"
@@ -26,8 +26,8 @@ std::atomic<uint32_t> lastReadSize{0};
 
 // The INQUIRY for 36 bytes that a pass-through transport without a route
 // does not carry out.
-constexpr std::array<uint8_t, SCSI_CDB6_LENGTH> kStandardInquiry = {SCSI_OP_INQUIRY, 0, 0, 0,
-                                                                     SCSI_INQUIRY_STANDARD_LENGTH, 0};
+constexpr std::array<uint8_t, SCSI_CDB6_LENGTH> kStandardInquiry = {
+    SCSI_OP_INQUIRY, 0, 0, 0, SCSI_INQUIRY_STANDARD_LENGTH, 0};
 
 bool IsStandardInquiry(std::span<const uint8_t> command) {
   return command.size() >= kStandardInquiry.size() &&

@@ -139,9 +139,7 @@ void DeviceNetSocketC::OpenSession() {
   SendRaw(BuildPacket12(NETLINK_TYPE_SESSION, NETLINK_SESSION_OPEN, 0, 0, NETLINK_SESSION_OPEN_PAYLOAD));
 }
 
-void DeviceNetSocketC::CloseSession() {
-  SendRaw(BuildPacket12(NETLINK_TYPE_SESSION, NETLINK_SESSION_CLOSE, 0, 0, {}));
-}
+void DeviceNetSocketC::CloseSession() { SendRaw(BuildPacket12(NETLINK_TYPE_SESSION, NETLINK_SESSION_CLOSE, 0, 0, {})); }
 
 long DeviceNetSocketC::SendCommand(uint8_t type, std::span<const uint8_t> data) {
   SendRaw(BuildPacket20(type, 0, 0, 0, data));

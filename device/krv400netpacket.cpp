@@ -19,8 +19,8 @@ void PutBigEndian32(std::span<uint8_t> out, uint32_t value) {
 }
 
 uint32_t GetBigEndian32(std::span<const uint8_t> in) {
-  return static_cast<uint32_t>(in[0]) << 24 | static_cast<uint32_t>(in[1]) << 16 |
-         static_cast<uint32_t>(in[2]) << 8 | static_cast<uint32_t>(in[3]);
+  return static_cast<uint32_t>(in[0]) << 24 | static_cast<uint32_t>(in[1]) << 16 | static_cast<uint32_t>(in[2]) << 8 |
+         static_cast<uint32_t>(in[3]);
 }
 
 void NetLinkPacketHeader::WriteTo(std::span<uint8_t> out) const {

@@ -24,6 +24,7 @@ constexpr int32_t kCustomMaxLengthKey = 3106;
 constexpr int32_t kSourcesKey = 11100;
 
 // The KR-2400's record; the others replace the three keys above.
+// clang-format off
 constexpr RecordEntry kBaseRecord[] = {
     N(999, 65535),
     N(1000, 1), N(1001, 1), N(1002, 1), N(1003, 1), N(1004, 1), N(1007, 0), N(1008, 0),
@@ -69,6 +70,7 @@ constexpr RecordEntry kBaseRecord[] = {
     N(14000, 0), T(kModelNameKey, "KR-2400"), N(14010, 1),
     T(15000, "11.7in"),
 };
+// clang-format on
 constexpr size_t kRecordPairs = std::size(kBaseRecord);
 static_assert(kRecordPairs == 136);
 

@@ -60,14 +60,14 @@ constexpr size_t KRV_WIDE_VALUE_SIZE = 1 + KRV_WIDE_VALUE_DIGITS;
 constexpr size_t KRV_SHORT_VALUE_SIZE = 1 + KRV_SHORT_VALUE_DIGITS;
 
 // ---- Error codes of the protocol ----
-constexpr long KRV_ERR_NOT_READY = -4400;          // the scanner is reserved ("#nrdRSVD")
+constexpr long KRV_ERR_NOT_READY = -4400;  // the scanner is reserved ("#nrdRSVD")
 constexpr long KRV_ERR_PAPER_JAM = -4426;
 constexpr long KRV_ERR_COVER_OPEN = -4429;
-constexpr long KRV_ERR_SESSION_REFUSED = -4431;    // also a failed raw Still Image transfer
-constexpr long KRV_ERR_BUSY = -4437;               // the scanner is busy: the exchange tries again
-constexpr long KRV_ERR_IO = -4523;                 // the scanner reported an input/output error
+constexpr long KRV_ERR_SESSION_REFUSED = -4431;  // also a failed raw Still Image transfer
+constexpr long KRV_ERR_BUSY = -4437;             // the scanner is busy: the exchange tries again
+constexpr long KRV_ERR_IO = -4523;               // the scanner reported an input/output error
 constexpr long KRV_ERR_DOUBLE_FEED = -4619;
-constexpr long KRV_ERR_NOT_RESPONDING = -4710;     // also: the scanner closed the connection
+constexpr long KRV_ERR_NOT_RESPONDING = -4710;  // also: the scanner closed the connection
 constexpr long KRV_ERR_UNKNOWN_REQUEST = -4712;
 constexpr long KRV_ERR_INVALID_REQUEST = -4713;
 constexpr long KRV_ERR_FATAL = -4716;

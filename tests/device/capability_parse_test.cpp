@@ -4,13 +4,11 @@
 #include <string>
 
 #include "device/krv400caps.h"
+#include "device/scanner_replies.h"
 
 namespace {
 
-void ExpectRational(const SDKRatC& value, long numerator, long denominator, const char* what) {
-  EXPECT_EQ(value.numerator, numerator) << what;
-  EXPECT_EQ(value.denominator, denominator) << what;
-}
+using zeftest::ExpectRational;
 
 const std::string kInfo =
     "#PRDh010KR-4400         #VERh0041.02#ADFTYPEFEED#ADFFORDPF1N#ADFALGNCNTR"

@@ -3,6 +3,7 @@
 // busy retry and the reply data block.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -139,6 +140,11 @@ struct AckCase {
   long code;
 };
 
+void PrintTo(const AckCase& c, std::ostream* out) {
+  *out << (c.answer.empty() ? std::string("nothing") : std::to_string(c.answer[0]))
+       << (c.simulated ? " simulated" : "");
+}
+
 class SessionAckTest : public ExchangeTest, public ::testing::WithParamInterface<AckCase> {};
 
 TEST_P(SessionAckTest, TheAnswerToTheOpeningDecides) {
@@ -202,8 +208,7 @@ TEST_F(ExchangeTest, AnImageBlockRequestAnswersTheReadOrTheCode) {
   EXPECT_EQ(driver_.RequestImageBlock(reply), KRV_ERR_PAPER_JAM);
   driver_.ScriptFailure("Read", KRV_ERR_NOT_RESPONDING);
   EXPECT_EQ(driver_.RequestImageBlock(reply), KRV_ERR_NOT_RESPONDING);
-  EXPECT_EQ(WrittenTexts(), (std::vector<std::string>{"IMG x0000000", "IMG x0000000", "IMG x0000000",
-                                                      "IMG x0000000"}));
+  EXPECT_EQ(WrittenTexts(), (std::vector<std::string>{"IMG x0000000", "IMG x0000000", "IMG x0000000", "IMG x0000000"}));
 }
 
 TEST_F(ExchangeTest, AnImageBlockRequestEndsItsBusyRetryWhenTheScanIsStopped) {

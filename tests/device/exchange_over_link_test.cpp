@@ -26,12 +26,12 @@ class ExchangeOverLinkTest : public ::testing::Test {
 TEST_F(ExchangeOverLinkTest, EachWriteCarriesTheLengthOfItsAnswer) {
   const std::string info(16, 'i');
   peer_.Serve(zeftest::AnswerInTurn({
-      {0x06},                             // the link session
-      ReplyHeader("FIN "),                // a finish, so that the next command opens a session
-      {KRV_ACK_ACCEPT},                   // the command session
+      {0x06},               // the link session
+      ReplyHeader("FIN "),  // a finish, so that the next command opens a session
+      {KRV_ACK_ACCEPT},     // the command session
       ReplyHeader("INFO", 'x', "0000010"),
       Bytes(info),
-      {},                                 // the header of a command with data
+      {},  // the header of a command with data
       ReplyHeader("PARA"),
   }));
   driver_.Connect(peer_.Address().c_str());

@@ -82,9 +82,9 @@ TEST(StillImageDevices, TheFamilyTitleStartsTheName) {
     const char* name;
     bool accepted;
   };
-  for (const Case c : {Case{"TOVAK KR-2400/3400/4400", true}, Case{"tovak kr-2400/3400/4400 #2 (USB)", true},
-                       Case{"TOVAK KR-2400", false}, Case{"TOVAK KR-2400/3400/440", false}, Case{"", false},
-                       Case{nullptr, false}})
+  for (const Case c :
+       {Case{"TOVAK KR-2400/3400/4400", true}, Case{"tovak kr-2400/3400/4400 #2 (USB)", true},
+        Case{"TOVAK KR-2400", false}, Case{"TOVAK KR-2400/3400/440", false}, Case{"", false}, Case{nullptr, false}})
     EXPECT_EQ(KRV400IoC::AcceptsStiDeviceName(c.name), c.accepted) << (c.name ? c.name : "null");
 }
 

@@ -93,8 +93,8 @@ std::string BindFreeLoopbackAddress(const std::function<bool(const std::string&)
   std::mt19937 random(seed());
   std::uniform_int_distribution<int> part(1, 254);
   for (int attempt = 0; attempt < 64; ++attempt) {
-    const std::string address = "127." + std::to_string(part(random)) + "." + std::to_string(part(random)) + "." +
-                                std::to_string(part(random));
+    const std::string address =
+        "127." + std::to_string(part(random)) + "." + std::to_string(part(random)) + "." + std::to_string(part(random));
     if (bind(address)) return address;
   }
   ADD_FAILURE() << "no loopback address with a free scanner port";
@@ -117,8 +117,7 @@ LoopbackPeer::LoopbackPeer() {
   address_ = BindFreeLoopbackAddress([this](const std::string& ip) {
     listener_ = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
     const sockaddr_in address = ScannerAddress(ip);
-    if (bind(listener_, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0 &&
-        listen(listener_, 4) == 0)
+    if (bind(listener_, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0 && listen(listener_, 4) == 0)
       return true;
     closesocket(listener_);
     listener_ = INVALID_SOCKET;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <future>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -55,6 +56,11 @@ struct ReadyCase {
   long code;
 };
 
+void PrintTo(const ReadyCase& c, std::ostream* out) {
+  *out << c.payload.size() << " bytes";
+  for (const uint8_t byte : c.payload) *out << " " << int(byte);
+}
+
 class ReadyMessageTest : public NetLinkConnectionTest, public ::testing::WithParamInterface<ReadyCase> {};
 
 TEST_P(ReadyMessageTest, WhatTheScannerSaysFirstDecides) {
@@ -67,13 +73,15 @@ TEST_P(ReadyMessageTest, WhatTheScannerSaysFirstDecides) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Payloads, ReadyMessageTest,
-                         ::testing::Values(ReadyCase{{0x05, 0x07, 0x00}, 0}, ReadyCase{{0x00, 0x00, 0x01}, KRV_ERR_BUSY},
+                         ::testing::Values(ReadyCase{{0x05, 0x07, 0x00}, 0},
+                                           ReadyCase{{0x00, 0x00, 0x01}, KRV_ERR_BUSY},
                                            ReadyCase{{0x00, 0x00}, SDK_ERR_OUT_OF_ORDER},
                                            ReadyCase{{}, SDK_ERR_OUT_OF_ORDER}));
 
 TEST_F(NetLinkConnectionTest, AReadyMessageThatDoesNotComeEndsWithTheBudget) {
   peer_.Serve([](PeerConnection& c) { c.ReceiveUntilClosed(); });
-  auto connect = std::async(std::launch::async, [&] { return RaisedCode([&] { link_.Connect(peer_.Address().c_str()); }); });
+  auto connect =
+      std::async(std::launch::async, [&] { return RaisedCode([&] { link_.Connect(peer_.Address().c_str()); }); });
   zefwin::AwaitSocketWaiters(1);
   zefwin::AdvanceVirtualClock(NETLINK_CONNECT_BUDGET_MS - 1);
   zefwin::AwaitSocketWaiters(1);

@@ -35,8 +35,8 @@ class ScriptedLink : public DeviceNetSocketC {
   // A message from the scanner with this payload.
   void Incoming(const std::vector<uint8_t>& payload) {
     const auto n = static_cast<uint32_t>(payload.size());
-    const uint8_t header[] = {'I', 'S', 0x20, 0, 0, 0x0C, uint8_t(n >> 24), uint8_t(n >> 16), uint8_t(n >> 8),
-                              uint8_t(n), 0, 0};
+    const uint8_t header[] = {'I',        'S', 0x20, 0, 0, 0x0C, uint8_t(n >> 24), uint8_t(n >> 16), uint8_t(n >> 8),
+                              uint8_t(n), 0,   0};
     incoming.insert(incoming.end(), std::begin(header), std::end(header));
     incoming.insert(incoming.end(), payload.begin(), payload.end());
   }
@@ -58,16 +58,16 @@ TEST(NetLinkMessages, AnEmptyDataMessageOnlyAsksForTheReply) {
   link.SetExpectedReplyLength(64);
   EXPECT_EQ(link.SendCommand(NETLINK_TYPE_DATA, {}), 0);
   ASSERT_EQ(link.sent.size(), 1u);
-  EXPECT_EQ(link.sent[0], (std::vector<uint8_t>{0x49, 0x53, 0x20, 0x00, 0x00, 0x0C, 0x00, 0x00, 0x00, 0x08, 0x00,
-                                                0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x40}));
+  EXPECT_EQ(link.sent[0], (std::vector<uint8_t>{0x49, 0x53, 0x20, 0x00, 0x00, 0x0C, 0x00, 0x00, 0x00, 0x08,
+                                                0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x40}));
 }
 
 TEST(NetLinkMessages, ADataMessageCarriesItsLengthsThenTheData) {
   ScriptedLink link;
   link.SetExpectedReplyLength(0x01020304);
   link.SendCommand(NETLINK_TYPE_DATA, zeftest::Bytes("PARAx0000064"));
-  std::vector<uint8_t> expected = {0x49, 0x53, 0x20, 0x00, 0x00, 0x0C, 0x00, 0x00, 0x00, 0x14, 0x00, 0x00,
-                                   0x00, 0x00, 0x00, 0x0C, 0x01, 0x02, 0x03, 0x04};
+  std::vector<uint8_t> expected = {0x49, 0x53, 0x20, 0x00, 0x00, 0x0C, 0x00, 0x00, 0x00, 0x14,
+                                   0x00, 0x00, 0x00, 0x00, 0x00, 0x0C, 0x01, 0x02, 0x03, 0x04};
   const std::vector<uint8_t> data = zeftest::Bytes("PARAx0000064");
   expected.insert(expected.end(), data.begin(), data.end());
   ASSERT_EQ(link.sent.size(), 1u);
@@ -79,10 +79,10 @@ TEST(NetLinkMessages, SessionOpenAndClose) {
   link.OpenSession();
   link.CloseSession();
   ASSERT_EQ(link.sent.size(), 2u);
-  EXPECT_EQ(link.sent[0], (std::vector<uint8_t>{0x49, 0x53, 0x21, 0x00, 0x00, 0x0C, 0x00, 0x00, 0x00, 0x07, 0x00,
-                                                0x00, 0x01, 0xA0, 0x04, 0x00, 0x00, 0x01, 0x2C}));
-  EXPECT_EQ(link.sent[1], (std::vector<uint8_t>{0x49, 0x53, 0x21, 0x01, 0x00, 0x0C, 0x00, 0x00, 0x00, 0x00, 0x00,
-                                                0x00}));
+  EXPECT_EQ(link.sent[0], (std::vector<uint8_t>{0x49, 0x53, 0x21, 0x00, 0x00, 0x0C, 0x00, 0x00, 0x00, 0x07, 0x00, 0x00,
+                                                0x01, 0xA0, 0x04, 0x00, 0x00, 0x01, 0x2C}));
+  EXPECT_EQ(link.sent[1],
+            (std::vector<uint8_t>{0x49, 0x53, 0x21, 0x01, 0x00, 0x0C, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00}));
   // Neither waits for an answer.
   EXPECT_EQ(link.receives, 0);
 }

@@ -2,6 +2,7 @@
 // status tokens with their codes, list sections and the command header.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 #include "device/krv400.h"
@@ -17,6 +18,8 @@ struct TypedValueCase {
   long value;
 };
 
+void PrintTo(const TypedValueCase& c, std::ostream* out) { *out << '"' << c.text << "\" " << c.digits; }
+
 class TypedValueTest : public ::testing::TestWithParam<TypedValueCase> {};
 
 TEST_P(TypedValueTest, ReadsTheLetterBaseFromItsFixedDigits) {
@@ -24,21 +27,20 @@ TEST_P(TypedValueTest, ReadsTheLetterBaseFromItsFixedDigits) {
   EXPECT_EQ(DeviceTypedValue(c.text, 0, c.digits), c.value) << c.text;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Values, TypedValueTest,
-    ::testing::Values(TypedValueCase{"i0000850", 7, 850}, TypedValueCase{"x0000010", 7, 16},
-                      TypedValueCase{"X00000fF", 7, 255}, TypedValueCase{"d080", 3, 80},
-                      TypedValueCase{"h100", 3, 256}, TypedValueCase{"H020", 3, 32},
-                      // Any other letter is decimal.
-                      TypedValueCase{"q0000010", 7, 10},
-                      // The digits after the fixed count belong to the next value.
-                      TypedValueCase{"i00008509999", 7, 850}, TypedValueCase{"d0123", 3, 12},
-                      // Leading blanks, a sign, and a stop at the first non-digit.
-                      TypedValueCase{"i   0042", 7, 42}, TypedValueCase{"i-000005", 7, -5},
-                      TypedValueCase{"i00012#F", 7, 12}, TypedValueCase{"d1a3", 3, 1},
-                      TypedValueCase{"x0000fg1", 7, 15},
-                      // Cut short by the end of the text: what is there.
-                      TypedValueCase{"i0012", 7, 12}, TypedValueCase{"i", 7, 0}));
+INSTANTIATE_TEST_SUITE_P(Values, TypedValueTest,
+                         ::testing::Values(TypedValueCase{"i0000850", 7, 850}, TypedValueCase{"x0000010", 7, 16},
+                                           TypedValueCase{"X00000fF", 7, 255}, TypedValueCase{"d080", 3, 80},
+                                           TypedValueCase{"h100", 3, 256}, TypedValueCase{"H020", 3, 32},
+                                           // Any other letter is decimal.
+                                           TypedValueCase{"q0000010", 7, 10},
+                                           // The digits after the fixed count belong to the next value.
+                                           TypedValueCase{"i00008509999", 7, 850}, TypedValueCase{"d0123", 3, 12},
+                                           // Leading blanks, a sign, and a stop at the first non-digit.
+                                           TypedValueCase{"i   0042", 7, 42}, TypedValueCase{"i-000005", 7, -5},
+                                           TypedValueCase{"i00012#F", 7, 12}, TypedValueCase{"d1a3", 3, 1},
+                                           TypedValueCase{"x0000fg1", 7, 15},
+                                           // Cut short by the end of the text: what is there.
+                                           TypedValueCase{"i0012", 7, 12}, TypedValueCase{"i", 7, 0}));
 
 TEST(TypedValue, PastTheEndReadsZero) {
   EXPECT_EQ(DeviceTypedValue("i0000001", 8, 7), 0);
@@ -76,6 +78,8 @@ struct TokenCase {
   std::string tokens;
   long code;
 };
+
+void PrintTo(const TokenCase& c, std::ostream* out) { *out << '"' << c.word << c.tokens << '"'; }
 
 class StatusTokenTest : public ::testing::TestWithParam<TokenCase> {};
 

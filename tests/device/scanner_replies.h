@@ -1,4 +1,5 @@
-// Replies of the scanner command protocol as a test scripts them.
+// Replies of the scanner command protocol as a test scripts them, and the
+// values the driver reads from them.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -12,6 +13,7 @@
 #include "device/krv400tokens.h"
 #include "framework/test_tags.h"
 #include "include/sdk.h"
+#include "include/sdktype.h"
 
 namespace zeftest {
 
@@ -27,5 +29,11 @@ inline std::vector<uint8_t> ReplyHeader(std::string_view word, char letter = 'x'
 inline std::vector<uint8_t> Bytes(std::string_view text) { return std::vector<uint8_t>(text.begin(), text.end()); }
 
 inline std::string Text(const std::vector<uint8_t>& bytes) { return std::string(bytes.begin(), bytes.end()); }
+
+// A rational as the driver keeps it: reduced.
+inline void ExpectRational(const SDKRatC& value, long numerator, long denominator, const char* what) {
+  EXPECT_EQ(value.numerator, numerator) << what;
+  EXPECT_EQ(value.denominator, denominator) << what;
+}
 
 }  // namespace zeftest
