@@ -34,6 +34,11 @@ class KRV400DriverC : public SDKDriverBaseC, public virtual KRV400IoC {
   KRV400DriverC();
   ~KRV400DriverC() override;
 
+  // ---- Life cycle of the scanner link (krv400cmd.cpp) ----
+  // The host's close message: the network link's session is closed, then
+  // the framework closes the driver.
+  void OnEndDriver() override;
+
   // ---- Scanner command exchange (krv400cmd.cpp) ----
   // One command: the session opening when one is due ("FIN " never opens
   // one), the command header and `data`, the reply header checked, and the

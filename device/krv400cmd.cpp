@@ -120,6 +120,11 @@ void KRV400DriverC::SendFinish() {
   Command(KRV_SESSION_SCAN, KRV_CMD_FIN, reply);
 }
 
+void KRV400DriverC::OnEndDriver() {
+  ReleaseNetworkLink();
+  SDKDriverBaseC::OnEndDriver();
+}
+
 void KRV400DriverC::OnCancelRequested(long) { cancelRequested_ = true; }
 
 void KRV400DriverC::OnStopRequested(long) { stopRequested_ = true; }

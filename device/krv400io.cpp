@@ -42,6 +42,8 @@ KRV400IoC::~KRV400IoC() = default;
 
 void KRV400IoC::Connect(const char* address) {
   link_ = std::make_unique<DeviceNetSocketC>();
+  // A session lives in its connection: the new one opens its own.
+  linkSessionClosed_ = true;
   long result;
   try {
     result = link_->Connect(address);
@@ -65,8 +67,6 @@ void KRV400IoC::Disconnect() {
   if (!IsNetworkLinkInUse()) return;
   link_->Close();
   link_.reset();
-  // The session lived in the connection: the next link opens its own.
-  linkSessionClosed_ = true;
 }
 
 void KRV400IoC::ReleaseNetworkLink() {

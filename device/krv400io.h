@@ -34,9 +34,9 @@ class KRV400IoC : public virtual SDKDevC {
   // Makes the link and connects it to the scanner at `address`; a connect
   // that raises is tried once more after KRV_RECONNECT_WAIT_MS and its
   // error passes. No connection raises KRV_ERR_NOT_RESPONDING, and the link
-  // stays unused.
+  // stays unused. The new connection's first write opens its session.
   virtual void Connect(const char* address);
-  // Closes and drops the link; a session it carried is gone with it.
+  // Closes and drops the link.
   virtual void Disconnect();
   // Closes the link's session once, at the driver's end.
   void ReleaseNetworkLink();

@@ -56,4 +56,16 @@ TEST_F(ExchangeOverLinkTest, EachWriteCarriesTheLengthOfItsAnswer) {
   EXPECT_EQ(data, (std::vector<std::string>{"FIN x0000000", "\x1CX", "INFOx0000000", "", "PARAx0000004", "#ADF"}));
 }
 
+TEST_F(ExchangeOverLinkTest, TheDriverEndClosesTheLinkSession) {
+  peer_.Serve(zeftest::AnswerInTurn({{0x06}, ReplyHeader("FIN ")}));
+  driver_.Connect(peer_.Address().c_str());
+  driver_.SendFinish();
+  driver_.OnEndDriver();
+  driver_.Disconnect();
+  peer_.Join();
+  const auto& received = peer_.Connection().Received();
+  ASSERT_EQ(received.size(), 3u);
+  EXPECT_EQ(received[2].header, (std::vector<uint8_t>{0x49, 0x53, 0x21, 0x01, 0x00, 0x0C, 0, 0, 0, 0, 0, 0}));
+}
+
 }  // namespace
