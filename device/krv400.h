@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -67,8 +68,8 @@ class KRV400DriverC : public SDKDriverBaseC, public virtual KRV400IoC {
   // Whether `value` occurs in the section that begins at the first
   // `section` of the reply and ends before the next '#' after it.
   static bool ReplySectionContains(std::string_view reply, std::string_view section, std::string_view value);
-  // A cancel or a stop of the scan was asked for. Set by the scan loop, and
-  // read by the exchange's busy retry on the scan thread.
+  // A cancel or a stop of the scan was asked for. The busy retry of a
+  // running scan ends on either, also when it is asked from another thread.
   void OnCancelRequested(long argument);
   void OnStopRequested(long argument);
   bool IsStopRequested() const { return cancelRequested_.load() || stopRequested_.load(); }
@@ -89,7 +90,6 @@ class KRV400DriverC : public SDKDriverBaseC, public virtual KRV400IoC {
   void ReadWaitTimes();
   SDKDefPair* GetConfigRecords() const { return KRV400ConfigRecords; }
   const KRV400CapabilitiesC& GetCapabilities() const { return capabilities_; }
-  KRV400CapabilitiesC& GetCapabilities() { return capabilities_; }
   // The model name the scanner gave when it was identified.
   const std::string& GetModelName() const { return modelName_; }
   long GetWaitCancelToFinish() const { return waitCancelToFinish_; }
@@ -107,7 +107,7 @@ class KRV400DriverC : public SDKDriverBaseC, public virtual KRV400IoC {
 
   KRV400CapabilitiesC capabilities_;
   std::string modelName_;
-  // Written by the scan loop's requests, read by a busy retry: atomic.
+  // Written by the requests, read by the scan thread's busy retry: atomic.
   std::atomic<bool> cancelRequested_{false};
   std::atomic<bool> stopRequested_{false};
   long waitCancelToFinish_ = KRV_WAIT_CANCEL_TO_FINISH_DEFAULT;

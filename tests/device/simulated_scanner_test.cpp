@@ -50,7 +50,8 @@ class SimulatedScannerTest : public ::testing::Test {
   }
 
   // Connects the driver, and ends any session an earlier test of this
-  // process left open.
+  // process left open, so that the next command opens one ("FIN " never
+  // does).
   void Connect() {
     driver_.Connect(address_.c_str());
     driver_.SendFinish();
@@ -136,7 +137,7 @@ TEST_F(SimulatedScannerTest, TheSessionAnswerDecides) {
   };
   for (const Case c : {Case{"ack=15", KRV_ERR_SESSION_REFUSED}, Case{"ack=41", SDK_ERR_OUT_OF_ORDER}}) {
     Start("KR-4400", {c.fault});
-    driver_.Connect(address_.c_str());
+    Connect();
     EXPECT_EQ(RaisedCode([&] { driver_.IdentifyModel(KRV_MODEL_4400); }), c.code) << c.fault;
     driver_.Disconnect();
   }
