@@ -76,7 +76,8 @@ class KRV400DriverC : public SDKDriverBaseC, public virtual KRV400IoC {
 
   // ---- Capability discovery (krv400discovery.cpp) ----
   // Whether the scanner is model `model` (KRV_MODEL_2400 ...): its INFO
-  // reply names it. "FIN " ends the session whatever the answer.
+  // reply names it. "FIN " ends the session whatever the answer. The maker's
+  // image libraries are loaded first when they are not yet.
   bool IdentifyModel(long model);
   // The product name of the INFO reply into `name`, as many characters as
   // it holds; `name` is left as it is when the reply has none. A simulated

@@ -59,6 +59,7 @@ long WaitTime(const std::string& section, const char* key, long defaultValue) {
 }  // namespace
 
 bool KRV400DriverC::IdentifyModel(long model) {
+  if (!GetImageHelperLib()) SetImageHelperLib(CreateImageHelperLib());
   std::string name(KRV_PRODUCT_NAME_SIZE, '\0');
   ReadModelName(name);
   const auto expected = std::find_if(std::begin(kModelNames), std::end(kModelNames),

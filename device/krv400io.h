@@ -5,7 +5,8 @@
 // instance owning the device carries out and keeps the result of.
 //
 // KRV400IoC is a virtual base of the driver object, sharing its SDKDevC
-// part with every transport layered into it. It owns the network link.
+// part with every transport layered into it. It owns the network link and
+// the maker's image libraries.
 #pragma once
 
 #include <cstdint>
@@ -13,6 +14,7 @@
 #include <span>
 
 #include "aspi/aspi.h"
+#include "device/krv400imagelib.h"
 #include "device/krv400link.h"
 #include "include/sdkdev.h"
 
@@ -80,7 +82,12 @@ class KRV400IoC : public virtual SDKDevC {
   // Whether a Still Image device of that name is one of the family.
   static bool AcceptsStiDeviceName(const char* name);
 
+  // ---- The maker's image libraries, made on first need ----
+  ImageHelperLibC* GetImageHelperLib() const { return imageLib_.get(); }
+  void SetImageHelperLib(std::unique_ptr<ImageHelperLibC> library) { imageLib_ = std::move(library); }
+
  private:
+  std::unique_ptr<ImageHelperLibC> imageLib_;
   std::unique_ptr<DeviceNetSocketC> link_;
   bool linkInUse_ = false;
   bool linkSessionClosed_ = true;
