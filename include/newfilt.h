@@ -14,8 +14,9 @@
 //
 // Queues between filters: each link queue is written by the member that
 // owns it and read by the next member (or the host); it has no byte limit,
-// so a Put never blocks. Every filter thread blocks only while its input is
-// empty, which a message or a stop of that queue ends.
+// so a Put never blocks. A filter thread blocks while its input is empty,
+// which a message or a stop of that queue ends, and on a lock that another
+// filter holds, which that filter's end releases at the latest.
 //
 // The end of a run: every run ends downstream with exactly one final message
 // (ScanDone, or an Error other than a side's end). A filter that leaves its
