@@ -11,19 +11,25 @@
 
 #include "device/krv400caps.h"
 #include "device/krv400io.h"
+#include "device/krv400tags.h"
 #include "device/krv400tokens.h"
 #include "framework/sdkdrvr.h"
+#include "framework/sdknettags.h"
+#include "framework/sdkseltags.h"
 #include "include/sdkdefv.h"
 
-// ---- Capability table of the three models ----
+// ---- What the kit reads of the device: its capability table ----
+// One section per model (150, 151, 152), in static storage that the
+// device's capability set-up writes at each driver start on the host thread
+// and every driver object of the process reads.
+extern SDKDefPair* const KRV400ConfigRecords;
+
+// ---- The scanner protocol's side of the driver ----
 // The model numbers: the string-table ids of the model names, and the
 // sections of the capability table.
 constexpr long KRV_MODEL_2400 = 150;
 constexpr long KRV_MODEL_3400 = 151;
 constexpr long KRV_MODEL_4400 = 152;
-// One record per model; the keys that the driver start writes stay written
-// for the life of the process.
-extern SDKDefPair* const KRV400ConfigRecords;
 
 // The waits after "CAN " and after the counters before "FIN ", unless the
 // settings file says otherwise.
@@ -34,6 +40,9 @@ class KRV400DriverC : public SDKDriverBaseC, public virtual KRV400IoC {
  public:
   KRV400DriverC();
   ~KRV400DriverC() override;
+
+  // ---- What the kit calls of the device ----
+  SDKDefPair* GetConfigRecords() override;
 
   // ---- Life cycle of the scanner link (krv400cmd.cpp) ----
   // The host's close message: the network link's session is closed, then
@@ -75,28 +84,29 @@ class KRV400DriverC : public SDKDriverBaseC, public virtual KRV400IoC {
   bool IsStopRequested() const { return cancelRequested_.load() || stopRequested_.load(); }
 
   // ---- Capability discovery (krv400discovery.cpp) ----
-  // Whether the scanner is model `model` (KRV_MODEL_2400 ...): its INFO
-  // reply names it. "FIN " ends the session whatever the answer. The maker's
+  // Whether the selected scanner is the configured model: its INFO reply
+  // names it. "FIN " ends the session whatever the answer. The maker's
   // image libraries are loaded first when they are not yet.
-  bool IdentifyModel(long model);
+  bool IdentifyModel(const char* inquiryPattern) override;
   // The product name of the INFO reply into `name`, as many characters as
   // it holds; `name` is left as it is when the reply has none. A simulated
   // device is asked nothing.
   void ReadModelName(std::string& name);
-  // INFO and CAPA into the capability fields.
+  // INFO and CAPA into the device's capability fields.
   void QueryCapabilities();
-  // Asks the scanner what it can do and writes what the capability table
-  // of `model` takes from that; "FIN " afterwards.
-  void InitCapabilities(long model);
+  // Asks the scanner what it can do and writes what the configured model's
+  // capability table takes from that before the kit reads the table; the
+  // scan-area limits are the feeder's; "FIN " afterwards.
+  void InitCapabilities() override;
   void ReadWaitTimes();
-  SDKDefPair* GetConfigRecords() const { return KRV400ConfigRecords; }
-  const KRV400CapabilitiesC& GetCapabilities() const { return capabilities_; }
+  const KRV400CapabilitiesC& GetDeviceCapabilities() const { return deviceCaps_; }
   // The model name the scanner gave when it was identified.
-  const std::string& GetModelName() const { return modelName_; }
+  const std::string& GetScannerModelName() const { return scannerModel_; }
   long GetWaitCancelToFinish() const { return waitCancelToFinish_; }
   long GetWaitCountersToFinish() const { return waitCountersToFinish_; }
 
  private:
+  // ---- The scanner protocol's side of the driver ----
   // One pass of Transact: the header and data written, the reply header
   // read and checked. Answers the read's result.
   long SendAndCheckReply(std::string_view command, std::string& reply, const std::vector<uint8_t>& data);
@@ -106,11 +116,45 @@ class KRV400DriverC : public SDKDriverBaseC, public virtual KRV400IoC {
   // a running scan has been stopped.
   void WaitBeforeRetry();
 
-  KRV400CapabilitiesC capabilities_;
-  std::string modelName_;
+  KRV400CapabilitiesC deviceCaps_;
+  std::string scannerModel_;
   // Written by the requests, read by the scan thread's busy retry: atomic.
   std::atomic<bool> cancelRequested_{false};
   std::atomic<bool> stopRequested_{false};
   long waitCancelToFinish_ = KRV_WAIT_CANCEL_TO_FINISH_DEFAULT;
   long waitCountersToFinish_ = KRV_WAIT_COUNTERS_TO_FINISH_DEFAULT;
+
+  // ---- Configuration settings: the host sees them as soon as the driver
+  // is open, so that it can select the scanner and set up sharing first ----
+  // The connection that a serving program hands to this instance.
+  KRV400LongAnyTagC networkSocketHandle_;
+  KRV400LongAnyTagC networkSocketTimeout_;
+  KRV400TextTagC networkConnectionInfo_;
+  KRV400LongAnyTagC networkYieldProc_;
+  KRV400LongAnyTagC networkYieldProcParam_;
+  // Enablers of the network manager's buttons.
+  SDKTagNetworkSelectedC networkNetworkSelected_;
+  SDKTagNetworkSelectedC networkLocalSelected_;
+  SDKTagNetworkSelectedC networkSharedSelected_;
+  // The network scanner entry the user is adding: how its server is named
+  // (0 computer name, 1 address and port), the name or the address and
+  // port, the share and the user on it, and the time-out.
+  KRV400LongListTagC networkAddServerType_;
+  KRV400ServerFieldTagC<KRV400TextTagC> networkAddServerName_;
+  KRV400ServerFieldTagC<KRV400TextTagC> networkAddServerIP_;
+  KRV400ServerFieldTagC<KRV400LongRangeTagC> networkAddServerPort_;
+  KRV400TextTagC networkAddShareName_;
+  KRV400TextTagC networkAddUserName_;
+  KRV400LongRangeTagC networkAddTimeout_;
+  KRV400ServerFieldTagC<KRV400TextTagC> networkPortNumberText_;
+  SDKTagNetworkDisableNetworkingC networkDisableNetworking_;
+  SDKTagNetworkDisableNetworkingDialogC networkDisableNetworkingDialog_;
+  KRV400ServerFieldTagC<KRV400TextTagC> networkIPText_;
+  KRV400LongListTagC supportsCitrix_;
+  SDKTagNotUsingCitrixC notUsingCitrix_;
+  // The scanner selection.
+  SDKTagConfigurationsC configurations_;
+  SDKTagScannerIdC scannerId_;
+  SDKTagRescanC rescan_;
+  KRV400Config1TagC config1_;
 };

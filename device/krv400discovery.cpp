@@ -8,6 +8,7 @@
 #include "device/krv400.h"
 #include "framework/sdkridevar.h"
 #include "include/sdk.h"
+#include "include/sdkdef.h"
 
 namespace {
 
@@ -24,17 +25,19 @@ constexpr ModelName kModelNames[] = {
 static_assert(kModelNames[0].name.size() == KRV_PRODUCT_NAME_SIZE);
 
 // Capability table keys that the start writes.
-constexpr long kKeyBitonal = 1000;
-constexpr long kKeyGray = 1100;
-constexpr long kKeyGrayJpeg = 1104;
-constexpr long kKeyGrayDepth = 1105;
-constexpr long kKeyColour = 1200;
-constexpr long kKeyColourJpeg = 1204;
-constexpr long kKeyColourDepth = 1205;
-constexpr long kKeySources = 11100;
-constexpr long kKeyFlatbedLength = static_cast<int32_t>(SDK_DEF_TEXT | 15000u);
+constexpr long kKeyBitonal = SDK_CAP_BITONAL.key;
+constexpr long kKeyGray = SDK_CAP_GRAY.key;
+constexpr long kKeyGrayCompressions = SDK_CAP_COMPRESSIONS.key + SDK_CAP_KIND_STEP;
+constexpr long kKeyGrayDepths = SDK_CAP_GRAY_DEPTHS.key;
+constexpr long kKeyColour = SDK_CAP_COLOUR.key;
+constexpr long kKeyColourCompressions = SDK_CAP_COMPRESSIONS.key + 2 * SDK_CAP_KIND_STEP;
+constexpr long kKeyColourDepths = SDK_CAP_COLOUR_DEPTHS.key;
+constexpr long kKeySources = SDK_CAP_SOURCE_FLAGS.key;
+constexpr long kKeyPlatenLength = static_cast<int32_t>(SDK_DEF_TEXT | static_cast<uint32_t>(SDK_CAP_PLATEN_LENGTH.key));
 
-constexpr long kDepth = 0x80;
+// 8 bits per sample.
+constexpr long kDepth8 = 0x80;
+// The scanner sends JPEG besides uncompressed data.
 constexpr long kJpegSupported = 0x41;
 // Scan sources: the flatbed only; with a feeder; with a duplex feeder.
 constexpr long kSourcesFlatbed = 1;
@@ -44,11 +47,11 @@ constexpr long kSourcesDuplexFeeder = 0x4BD;
 constexpr const char* kWaitCancelToFinishKey = "WaitTimeBetweenCANandFIN";
 constexpr const char* kWaitCountersToFinishKey = "WaitTimeBetweenRESAandFIN";
 
-// The capability table and the flatbed length text that key 15000 points
-// at are process-wide; the driver start writes them on a host thread, and
-// this lock keeps two instances started at once apart.
+// The capability table and the platen length text that its key points at
+// are process-wide; the driver start writes them on a host thread, and this
+// lock keeps two instances started at once apart.
 std::mutex tableWrites;
-char flatbedLengthText[32];
+char platenLengthText[32];
 
 // A wait time of the settings file; a negative one is taken as the default.
 long WaitTime(const std::string& section, const char* key, long defaultValue) {
@@ -58,23 +61,24 @@ long WaitTime(const std::string& section, const char* key, long defaultValue) {
 
 }  // namespace
 
-bool KRV400DriverC::IdentifyModel(long model) {
+bool KRV400DriverC::IdentifyModel(const char*) {
+  const long model = GetModelId();
   if (!GetImageHelperLib()) SetImageHelperLib(CreateImageHelperLib());
   std::string name(KRV_PRODUCT_NAME_SIZE, '\0');
   ReadModelName(name);
   const auto expected = std::find_if(std::begin(kModelNames), std::end(kModelNames),
                                      [model](const ModelName& entry) { return entry.model == model; });
   const bool same = expected != std::end(kModelNames) && name == expected->name;
-  if (same) modelName_ = name;
+  if (same) scannerModel_ = name;
   SendFinish();
   return same;
 }
 
 void KRV400DriverC::ReadModelName(std::string& name) {
   if (GetStateFlag()) {
-    capabilities_.feederPresent = 1;
-    capabilities_.duplex = 1;
-    capabilities_.firmware = "SIMU";
+    deviceCaps_.feederPresent = 1;
+    deviceCaps_.duplex = 1;
+    deviceCaps_.firmware = "SIMU";
     return;
   }
   std::string reply;
@@ -86,44 +90,54 @@ void KRV400DriverC::ReadModelName(std::string& name) {
 void KRV400DriverC::QueryCapabilities() {
   std::string reply;
   Command(KRV_SESSION_SCAN, KRV_CMD_INFO, reply);
-  capabilities_.ParseInfoReply(reply);
+  deviceCaps_.ParseInfoReply(reply);
   Command(KRV_SESSION_SCAN, KRV_CMD_CAPA, reply);
-  capabilities_.ParseCapaReply(reply);
+  deviceCaps_.ParseCapaReply(reply);
 }
 
-void KRV400DriverC::InitCapabilities(long model) {
-  SDKDefValuesC table(GetConfigRecords(), model);
+void KRV400DriverC::InitCapabilities() {
+  SDKDefValuesC table = ModelCapabilities();
   if (GetStateFlag()) {
-    const std::lock_guard<std::mutex> guard(tableWrites);
-    table.SetLong(kKeyBitonal, 1, false);
-    table.SetLong(kKeyGray, 1, false);
-    table.SetLong(kKeyGrayDepth, kDepth, false);
-    table.SetLong(kKeyColour, 1, false);
-    table.SetLong(kKeyColourDepth, kDepth, false);
+    {
+      const std::lock_guard<std::mutex> guard(tableWrites);
+      table.SetLong(kKeyBitonal, 1, false);
+      table.SetLong(kKeyGray, 1, false);
+      table.SetLong(kKeyGrayDepths, kDepth8, false);
+      table.SetLong(kKeyColour, 1, false);
+      table.SetLong(kKeyColourDepths, kDepth8, false);
+    }
+    SDKDriverBaseC::InitCapabilities();
     return;
   }
   QueryCapabilities();
-  const KRV400CapabilitiesC& caps = capabilities_;
+  const KRV400CapabilitiesC& caps = deviceCaps_;
   {
     const std::lock_guard<std::mutex> guard(tableWrites);
     table.SetLong(kKeyBitonal, caps.bitonal ? 1 : 0, false);
     table.SetLong(kKeyGray, caps.gray8 ? 1 : 0, false);
-    table.SetLong(kKeyGrayDepth, caps.gray8 ? kDepth : 0, false);
+    table.SetLong(kKeyGrayDepths, caps.gray8 ? kDepth8 : 0, false);
     table.SetLong(kKeyColour, caps.colour24 ? 1 : 0, false);
-    table.SetLong(kKeyColourDepth, caps.colour24 ? kDepth : 0, false);
+    table.SetLong(kKeyColourDepths, caps.colour24 ? kDepth8 : 0, false);
     if (caps.flatbedAreaLength.numerator != 0) {
       const long inches = caps.flatbedAreaLength.ToLong();
       const long hundredths = caps.flatbedAreaLength.Subtract(SDKRatC(inches)).Multiply(SDKRatC(100)).ToLong();
-      std::snprintf(flatbedLengthText, sizeof flatbedLengthText, "%ld.%02ld", inches, hundredths);
-      table.SetLong(kKeyFlatbedLength, reinterpret_cast<long>(flatbedLengthText), false);
+      std::snprintf(platenLengthText, sizeof platenLengthText, "%ld.%02ld", inches, hundredths);
+      table.SetLong(kKeyPlatenLength, reinterpret_cast<long>(platenLengthText), false);
     }
     const long sources = !caps.feederPresent ? kSourcesFlatbed : caps.duplex ? kSourcesDuplexFeeder : kSourcesFeeder;
     table.SetLong(kKeySources, sources, false);
     if (caps.jpeg) {
-      table.SetLong(kKeyColourJpeg, kJpegSupported, false);
-      table.SetLong(kKeyGrayJpeg, kJpegSupported, false);
+      table.SetLong(kKeyColourCompressions, kJpegSupported, false);
+      table.SetLong(kKeyGrayCompressions, kJpegSupported, false);
     }
   }
+  SDKDriverBaseC::InitCapabilities();
+  // The scan area the settings keep to is the feeder's.
+  SDKCapabilitiesC& area = GetCapabilities();
+  area.minWidth = caps.feederMinWidth;
+  area.minLength = caps.feederMinLength;
+  area.maxWidth = caps.feederMaxWidth;
+  area.maxLength = caps.feederMaxLength;
   ReadWaitTimes();
   SendFinish();
 }

@@ -82,6 +82,20 @@ long CloseInstance(SDKInstanceBlock* block, long code, long p1, void* p2) {
   return 0;
 }
 
+// Every message but the open and the close. A device lock that the message
+// left held (the driver start takes one) is released before the host gets
+// the answer; a failing release does not change the message's result.
+long DispatchAndRelease(SDKDriverBaseC& driver, SDKInstanceBlock* block, long code, long p1, void* p2) {
+  const long result = driver.Dispatch(block, code, p1, p2);
+  if (driver.IsLockReleasePending()) {
+    try {
+      driver.ReleasePendingLock();
+    } catch (...) {
+    }
+  }
+  return result;
+}
+
 }  // namespace
 
 extern "C" ZEFWIN_EXPORT long ZefMain(SDKInstanceBlock* block, long code, long p1, void* p2) {
@@ -93,7 +107,7 @@ extern "C" ZEFWIN_EXPORT long ZefMain(SDKInstanceBlock* block, long code, long p
         return CloseInstance(block, code, p1, p2);
       default:
         if (!block || !block->driver) return 0;
-        return block->driver->Dispatch(block, code, p1, p2);
+        return DispatchAndRelease(*block->driver, block, code, p1, p2);
     }
   } catch (const SDKErrorC& e) {
     return e.code;

@@ -7,6 +7,7 @@
 #include <iterator>
 #include <new>
 
+#include "framework/sdkdevlist.h"
 #include "framework/sdkdrvr.h"
 #include "framework/sdkkit.h"
 #include "win32/clock.h"
@@ -17,6 +18,13 @@ namespace {
 constexpr uint16_t kExemptFromRefusal[] = {
     ZEF_DRV_EDRIVER,     ZEF_DRV_GET_STRING,  SDK_MSG_GET_INSTANCE, ZEF_DRV_EXTRADRIVER,
     ZEF_DRV_EXTRASTACK, ZEF_DRV_EXTRAPAGE, ZEF_DRV_EXTRAZONE,
+};
+
+// The host messages that show the device-list setting's list rather than
+// its free text.
+constexpr uint16_t kDeviceListReads[] = {
+    ZEF_TAG_GET_ASCII,    ZEF_TAG_GET_LENGTH,   ZEF_TAG_GET_ASCII_DEF,   ZEF_TAG_GET_LENGTH_DEF, ZEF_TAG_SET_ASCII,
+    ZEF_CHOICE_GET_COUNT, ZEF_CHOICE_GET_ASCII, ZEF_CHOICE_GET_ASCII_LEN, ZEF_TAG_SET_DEFAULT,
 };
 
 // The setting that the dialogs hold at 0 while they run.
@@ -39,6 +47,7 @@ struct SDKDriverBaseC::Route {
 
 // Every code not listed here is passed on to the next module.
 const SDKDriverBaseC::Route SDKDriverBaseC::kRoutes[] = {
+    {ZEF_DRV_PERMS, &SDKDriverBaseC::OnPerms},
     {ZEF_DRV_SETNEXT, &SDKDriverBaseC::OnSetNext},
     {SDK_MSG_GET_NEXT, &SDKDriverBaseC::OnGetNext},
     {ZEF_DRV_SET_DIALOG, &SDKDriverBaseC::OnSettingsDialog},
@@ -66,6 +75,22 @@ const SDKDriverBaseC::Route SDKDriverBaseC::kRoutes[] = {
     {ZEF_TAG_SAVE_VALUE, &SDKDriverBaseC::OnTagSaveValue},
     {ZEF_TAG_FLUSH_VALUE, &SDKDriverBaseC::OnTagFlushValue},
     {ZEF_TAG_RESTORE_VALUE, &SDKDriverBaseC::OnTagRestoreValue},
+    {ZEF_TAG_GET_ASCII, &SDKDriverBaseC::OnTagGetAscii},
+    {SDK_MSG_GET_EXTRA_INFO, &SDKDriverBaseC::OnTagGetExtraInfo},
+    {ZEF_TAG_SET_ASCII, &SDKDriverBaseC::OnTagSetAscii},
+    {ZEF_TAG_GET_ASCII_DEF, &SDKDriverBaseC::OnTagGetAsciiDef},
+    {ZEF_TAG_GET_LENGTH_DEF, &SDKDriverBaseC::OnTagGetLengthDef},
+    {SDK_MSG_GET_DEPENDENT_COUNT, &SDKDriverBaseC::OnTagGetDependentCount},
+    {SDK_MSG_GET_DEPENDENT_TAG, &SDKDriverBaseC::OnTagGetDependent},
+    {ZEF_CHOICE_GET_COUNT, &SDKDriverBaseC::OnChoiceGetCount},
+    {ZEF_CHOICE_GET_LONG, &SDKDriverBaseC::OnChoiceGetLong},
+    {ZEF_CHOICE_GET_RATIONAL, &SDKDriverBaseC::OnChoiceGetRational},
+    {ZEF_CHOICE_GET_ASCII, &SDKDriverBaseC::OnChoiceGetAscii},
+    {ZEF_CHOICE_GET_ASCII_LEN, &SDKDriverBaseC::OnChoiceGetAsciiLength},
+    {ZEF_CHOICE_GET_FLAGS, &SDKDriverBaseC::OnChoiceGetFlags},
+    {ZEF_CHOICE_MODIFY_LONG, &SDKDriverBaseC::OnChoiceModifyLong},
+    {ZEF_CHOICE_MODIFY_RATIONAL, &SDKDriverBaseC::OnChoiceModifyRational},
+    {ZEF_CHOICE_MODIFY_ASCII, &SDKDriverBaseC::OnChoiceModifyAscii},
     {ZEF_DRV_NDRIVER, &SDKDriverBaseC::OnNewDriverMessage},
     {ZEF_DRV_SDRIVER, &SDKDriverBaseC::OnStartDriverMessage},
     {ZEF_DRV_SSTACK, &SDKDriverBaseC::OnNothing},
@@ -113,7 +138,15 @@ bool SDKDriverBaseC::IsExemptFromRefusal(uint16_t code) {
          std::end(kExemptFromRefusal);
 }
 
+void SDKDriverBaseC::ShowDeviceListTo(const SDKHostMessage& m) {
+  if (!deviceList_ || m.Lo() != SDK_TAG_CONFIG_1) return;
+  const uint16_t code = m.Code();
+  if (std::find(std::begin(kDeviceListReads), std::end(kDeviceListReads), code) != std::end(kDeviceListReads))
+    deviceList_->ShowDeviceList();
+}
+
 long SDKDriverBaseC::Decode(const SDKHostMessage& m) {
+  ShowDeviceListTo(m);
   const uint16_t code = m.Code();
   const Route* route =
       std::find_if(std::begin(kRoutes), std::end(kRoutes), [code](const Route& r) { return r.code == code; });
@@ -131,6 +164,11 @@ long SDKDriverBaseC::PassOnUnlessOwn(const SDKHostMessage& m) {
 }
 
 // ---- Driver and dialog messages ----
+
+long SDKDriverBaseC::OnPerms(const SDKHostMessage& m) {
+  RidEvarnerId(reinterpret_cast<const char*>(m.p1));
+  return 0;
+}
 
 long SDKDriverBaseC::OnSetNext(const SDKHostMessage& m) {
   SetChainRecord(reinterpret_cast<const SDKChainRecord*>(m.p1));
@@ -180,6 +218,7 @@ long SDKDriverBaseC::OnAboutDialog(const SDKHostMessage& m) {
 long SDKDriverBaseC::OnConfigure(const SDKHostMessage& m) {
   const long r = RunConfigureDialog(reinterpret_cast<HWND>(m.p1));
   if (r != 0) SDKThrow(r);
+  if (started_) ReselectConfiguredDevice();
   return 0;
 }
 
@@ -286,6 +325,94 @@ long SDKDriverBaseC::OnTagFlushValue(const SDKHostMessage& m) {
 
 long SDKDriverBaseC::OnTagRestoreValue(const SDKHostMessage& m) {
   RestoreValue(m.Lo());
+  return 0;
+}
+
+long SDKDriverBaseC::OnTagGetAscii(const SDKHostMessage& m) {
+  GetAscii(m.Lo(), m.Hi(), static_cast<char*>(m.p2));
+  return 0;
+}
+
+long SDKDriverBaseC::OnTagGetExtraInfo(const SDKHostMessage& m) {
+  Store(m, GetTagExtraInfo(m.Lo()));
+  return 0;
+}
+
+long SDKDriverBaseC::OnTagSetAscii(const SDKHostMessage& m) {
+  SetAscii(m.Lo(), static_cast<const char*>(m.p2));
+  return PassOnUnlessOwn(m);
+}
+
+long SDKDriverBaseC::OnTagGetAsciiDef(const SDKHostMessage& m) {
+  GetAsciiDef(m.Lo(), m.Hi(), static_cast<char*>(m.p2));
+  return 0;
+}
+
+long SDKDriverBaseC::OnTagGetLengthDef(const SDKHostMessage& m) {
+  Store(m, GetLengthDef(m.Lo()));
+  return 0;
+}
+
+long SDKDriverBaseC::OnTagGetDependentCount(const SDKHostMessage& m) {
+  Store(m, GetDependentTagCount(m.Lo()));
+  return 0;
+}
+
+long SDKDriverBaseC::OnTagGetDependent(const SDKHostMessage& m) {
+  Store(m, GetDependentTag(m.Lo(), m.Hi()));
+  return 0;
+}
+
+// ---- Choice messages ----
+
+long SDKDriverBaseC::OnChoiceGetCount(const SDKHostMessage& m) {
+  Store(m, ChoiceGetCount(m.Lo()));
+  return 0;
+}
+
+long SDKDriverBaseC::OnChoiceGetFlags(const SDKHostMessage& m) {
+  Store(m, ChoiceGetFlags(m.Lo()));
+  return 0;
+}
+
+long SDKDriverBaseC::OnChoiceGetLong(const SDKHostMessage& m) {
+  Store(m, ChoiceGetLong(m.Lo(), m.Hi()));
+  return 0;
+}
+
+long SDKDriverBaseC::OnChoiceGetRational(const SDKHostMessage& m) {
+  Store(m, ChoiceGetRational(m.Lo(), m.Hi()));
+  return 0;
+}
+
+// The message gives no size: the host sized its buffer with the length
+// message, and the text never runs past the longest text it can answer.
+long SDKDriverBaseC::OnChoiceGetAscii(const SDKHostMessage& m) {
+  const std::string_view text = ChoiceGetAscii(m.Lo(), m.Hi());
+  if (!m.p2) SDKThrow(SDK_ERR_NOT_SUPPORTED);
+  char* out = static_cast<char*>(m.p2);
+  memcpy(out, text.data(), text.size());
+  out[text.size()] = '\0';
+  return 0;
+}
+
+long SDKDriverBaseC::OnChoiceGetAsciiLength(const SDKHostMessage& m) {
+  Store(m, ChoiceGetAsciiLength(m.Lo(), m.Hi()));
+  return 0;
+}
+
+long SDKDriverBaseC::OnChoiceModifyLong(const SDKHostMessage& m) {
+  ModifyLongChoice(m.Lo(), m.Hi(), reinterpret_cast<long>(m.p2));
+  return 0;
+}
+
+long SDKDriverBaseC::OnChoiceModifyRational(const SDKHostMessage& m) {
+  ModifyRationalChoice(m.Lo(), m.Hi(), static_cast<const long*>(m.p2));
+  return 0;
+}
+
+long SDKDriverBaseC::OnChoiceModifyAscii(const SDKHostMessage& m) {
+  ModifyAsciiChoice(m.Lo(), m.Hi(), static_cast<const SDKAsciiChoiceRecord*>(m.p2));
   return 0;
 }
 

@@ -1,4 +1,7 @@
-// The driver object's construction and its life cycle.
+// The driver object's construction and its life cycle: the open prepares
+// the configuration tags, the start opens the device, sets up the
+// capabilities and publishes every other tag, and the end closes the
+// transport. Host thread only.
 #include "framework/sdkdrvr.h"
 
 #include <algorithm>
@@ -6,6 +9,8 @@
 #include <cstring>
 #include <iterator>
 
+#include "framework/sdkdevlist.h"
+#include "include/sdkdef.h"
 #include "kit/lk1.h"
 
 namespace {
@@ -38,6 +43,35 @@ bool KeepsValueAtStart(SDKTagBaseC& tag) {
          number == kNoDefaultTag || strcmp(tag.GetName(), kRescanTag) == 0;
 }
 
+// The start's lookups: by host number, or by name (case folded).
+struct StartLookupC {
+  SDKStartTag slot;
+  uint16_t number;
+  const char* name;
+};
+constexpr StartLookupC kStartLookups[] = {
+    {SDKStartTag::SamplesPerPixel, 277, nullptr},  {SDKStartTag::BitsPerSample, 258, nullptr},
+    {SDKStartTag::Compression, 259, nullptr},      {SDKStartTag::PhotoMetric, 262, nullptr},
+    {SDKStartTag::XResolution, 282, nullptr},      {SDKStartTag::YResolution, 283, nullptr},
+    {SDKStartTag::PageSize, 1294, nullptr},        {SDKStartTag::XPosition, 286, nullptr},
+    {SDKStartTag::YPosition, 287, nullptr},        {SDKStartTag::ImageWidth, 256, nullptr},
+    {SDKStartTag::ImageLength, 257, nullptr},      {SDKStartTag::Brightness, 1282, nullptr},
+    {SDKStartTag::Contrast, 1281, nullptr},        {SDKStartTag::Window, 0, "Window"},
+    {SDKStartTag::Mode, 0, "Mode"},                {SDKStartTag::Units, 0, "Units"},
+    {SDKStartTag::XPositionInch, 0, "XPositionInch"},
+    {SDKStartTag::YPositionInch, 0, "YPositionInch"},
+    {SDKStartTag::ImageWidthInch, 0, "ImageWidthInch"},
+    {SDKStartTag::ImageLengthInch, 0, "ImageLengthInch"},
+    {SDKStartTag::BrightnessAuto, 0, "BrightnessAuto"},
+    {SDKStartTag::BrightnessManual, 0, "BrightnessManual"},
+    {SDKStartTag::ContrastAuto, 0, "ContrastAuto"},
+    {SDKStartTag::ContrastManual, 0, "ContrastManual"},
+};
+static_assert(std::size(kStartLookups) == static_cast<size_t>(SDKStartTag::Count));
+
+// The kit's own table: the end pair alone.
+SDKDefPair kNoCapabilities[] = {{SDK_DEF_END, 0}};
+
 std::string UpperCase(std::string text) {
   for (char& c : text) c = static_cast<char>(toupper(static_cast<unsigned char>(c)));
   return text;
@@ -45,9 +79,20 @@ std::string UpperCase(std::string text) {
 
 }  // namespace
 
-SDKDriverBaseC::SDKDriverBaseC() : moduleName_(UpperCase(GetModuleBaseName())) {}
+SDKDriverBaseC::SDKDriverBaseC() : moduleName_(UpperCase(GetModuleBaseName())) { SetOwner(this); }
 
 SDKDriverBaseC::~SDKDriverBaseC() = default;
+
+SDKDefPair* SDKDriverBaseC::GetConfigRecords() { return kNoCapabilities; }
+
+void SDKDriverBaseC::AfterHelpSetup() {}
+
+void SDKDriverBaseC::RidEvarnerId(const char* text) {
+  if (!text || !*text) return;
+  if (SDKTagBaseC* scannerId = FindTag(SDK_TAG_SCANNER_ID)) scannerId->SetAscii(text);
+}
+
+long SDKDriverBaseC::GetNetworkingPolicy() { return 0; }
 
 bool SDKDriverBaseC::IsConfigurationTag(SDKTagBaseC& tag) {
   const char* name = tag.GetName();
@@ -65,29 +110,51 @@ void SDKDriverBaseC::NumberAllTags() {
   NumberTags([](SDKTagBaseC&) { return true; });
 }
 
+void SDKDriverBaseC::LookUpStartTags() {
+  for (const StartLookupC& lookup : kStartLookups)
+    startTags_[static_cast<size_t>(lookup.slot)] = lookup.name ? GetTagByName(lookup.name) : GetTag(lookup.number);
+  windowTag_ = GetStartTag(SDKStartTag::Window);
+}
+
 void SDKDriverBaseC::OnNewDriver() {
   const SDKResourceGuardC resources(this);
   LkLoadLocalisation((moduleName_ + ".loc").c_str());
+  // The help object, which comes with the user interface, takes its flags
+  // and its file from the first model's help keys here.
+  AfterHelpSetup();
   for (SDKTagEntry& entry : tags_) {
     if (!IsConfigurationTag(*entry.tag)) continue;
     entry.tag->Init();
     entry.number = entry.tag->GetNumber();
     entry.tag->SetDefault();
   }
+  deviceList_ = dynamic_cast<ConfigListTagBaseC*>(FindTagByName("Config_1"));
   started_ = false;
 }
 
 void SDKDriverBaseC::OnStartDriver() {
+  OpenDevice();
+  // The image-processing manager is made here once the scan engine has one.
+  SetTimeout(static_cast<uint32_t>(
+      CommonCapabilities().GetLong(SDK_CAP_DEVICE_TIMEOUT.key, SDK_CAP_DEVICE_TIMEOUT.defaultValue)));
+  InitCapabilities();
   NumberTags([](SDKTagBaseC& tag) { return !IsConfigurationTag(tag); });
-  windowTag_ = GetTagByName("Window");
+  LookUpStartTags();
   {
     const SDKAllValuesScopeC allValues(*this);
     for (const SDKTagEntry& entry : tags_)
       if (!IsConfigurationTag(*entry.tag)) entry.tag->Init();
   }
+  // Defaults may probe the device: its null-device state comes back.
+  const uint8_t nullDevice = GetStateFlag();
   for (const SDKTagEntry& entry : tags_)
     if (!KeepsValueAtStart(*entry.tag)) entry.tag->SetDefault();
+  SetStateFlag(nullDevice);
+  // The help object takes the configured model's help keys here.
+  AfterHelpSetup();
+  // The gamma manager is made here once the gamma editor exists.
   started_ = true;
+  LockForPendingRelease();
 }
 
 void SDKDriverBaseC::OnEndDriver() {
@@ -95,6 +162,12 @@ void SDKDriverBaseC::OnEndDriver() {
     callback_(SDK_CALLBACK_DROPPED, 0, callbackContext_);
     callback_ = nullptr;
   }
+  if (transportOpen_) {
+    // A running scan is stopped here once the scan engine exists.
+    Close();
+    transportOpen_ = false;
+  }
+  Deselect();
 }
 
 void SDKDriverBaseC::SetHostCallback(SDKHostCallback callback, void* context) {

@@ -1,7 +1,9 @@
 // The driver object: one per open instance, created by the device driver's
 // factory when the host opens the driver and destroyed when it closes it.
-// It owns the tag registry, the module chain records and the state that the
-// dispatcher and the tags read; the device driver derives from it.
+// It owns the tag registry, the module chain records, the capability fields
+// and the state that the dispatcher and the tags read; the device driver
+// derives from it. Its transport is its SDKDevC part, a virtual base that
+// every transport layered into the device driver shares.
 #pragma once
 
 #include <array>
@@ -9,10 +11,15 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
+#include "framework/sdkcaps.h"
+#include "framework/sdktext.h"
 #include "include/sdk.h"
+#include "include/sdkdefv.h"
+#include "include/sdkdev.h"
 #include "include/sdktags.h"
 #include "include/sdktype.h"
 
@@ -42,7 +49,40 @@ constexpr long SDK_LEVEL_DRIVER = 0;
 constexpr long SDK_LEVEL_COUNT = 4;
 constexpr long SDK_LEVEL_DEEPEST = SDK_LEVEL_COUNT - 1;  // the zone level
 
-class SDKDriverBaseC {
+class ConfigListTagBaseC;
+
+// The tags that the start looks up once the other tags are numbered: by
+// host number up to Contrast, by name from Window on. A driver that lacks
+// one of them does not start (-4502).
+enum class SDKStartTag : uint8_t {
+  SamplesPerPixel,
+  BitsPerSample,
+  Compression,
+  PhotoMetric,
+  XResolution,
+  YResolution,
+  PageSize,
+  XPosition,
+  YPosition,
+  ImageWidth,
+  ImageLength,
+  Brightness,
+  Contrast,
+  Window,
+  Mode,
+  Units,
+  XPositionInch,
+  YPositionInch,
+  ImageWidthInch,
+  ImageLengthInch,
+  BrightnessAuto,
+  BrightnessManual,
+  ContrastAuto,
+  ContrastManual,
+  Count,
+};
+
+class SDKDriverBaseC : public virtual SDKDevC {
  public:
   SDKDriverBaseC();
   virtual ~SDKDriverBaseC();
@@ -146,6 +186,39 @@ class SDKDriverBaseC {
   // "Window" to the first back window and to the first front window.
   void SelectFirstBackWindow();
   void SelectFirstFrontWindow();
+  // The value text (its index 0) into the host's buffer of `size` bytes.
+  void GetAscii(uint16_t lo, uint16_t size, char* buffer);
+  long GetTagExtraInfo(uint16_t lo);
+  // The value from its text; a null text reads as "".
+  void SetAscii(uint16_t lo, const char* text);
+  // The default's count, or for a text tag its text's length + 1: the list
+  // item whose text is the default's (letter case aside) is shown.
+  long GetLengthDef(uint16_t lo);
+  // The default text into the host's buffer of `size` bytes: the list item
+  // whose text is exactly the default's is shown.
+  void GetAsciiDef(uint16_t lo, uint16_t size, char* buffer);
+  // The image tags that depend on a tag, counted from 1; 0 for a tag
+  // without any.
+  static uint16_t GetDependentTagCount(uint16_t lo);
+  static uint16_t GetDependentTag(uint16_t lo, uint16_t index);
+
+  // ---- Choice host messages (sdktagmsg.cpp) ----
+  // Each builds the tag's present choice for the one question; an item
+  // index outside the items fails with -4501.
+  // The item count, at most 0xFFFF.
+  uint16_t ChoiceGetCount(uint16_t lo);
+  long ChoiceGetFlags(uint16_t lo);
+  long ChoiceGetLong(uint16_t lo, uint16_t item);
+  SDKRatC ChoiceGetRational(uint16_t lo, uint16_t item);
+  // The item's text as the host receives it: at most SDK_SCRATCH_SIZE - 1
+  // characters, valid until the next text operation.
+  std::string_view ChoiceGetAscii(uint16_t lo, uint16_t item);
+  uint16_t ChoiceGetAsciiLength(uint16_t lo, uint16_t item);
+  // A value-list operation (SDK_LIST_*) on a tag of the message's type; a
+  // tag of another type and an unknown operation are left alone.
+  void ModifyLongChoice(uint16_t lo, uint16_t operation, long value);
+  void ModifyRationalChoice(uint16_t lo, uint16_t operation, const long* pair);
+  void ModifyAsciiChoice(uint16_t lo, uint16_t operation, const SDKAsciiChoiceRecord* item);
 
   // ---- Error texts (sdkerror.cpp) ----
   // ZEF_DRV_GET_STRING: the text of a status into the host's buffer, of at
@@ -173,19 +246,40 @@ class SDKDriverBaseC {
   virtual void RunAreaDialog(long p1, void* p2);
   virtual long RunExtendedDialog(long p1, void* p2);
   virtual long RunWiaDialog(long p1, void* p2);
+  // ZEF_DRV_CONFIGURE and the one retry of the device opening: the device
+  // list is built anew for the dialog "CONFIGUREDIALOG", whose choice the
+  // device-list setting then applies. Answers 0 when the user confirmed,
+  // else the dialog's end code.
   virtual long RunConfigureDialog(HWND owner);
+  // Runs the modal dialog named by the text; 0 after OK, -4526 (or 0)
+  // after Cancel, another code when it could not run. Until the module has
+  // dialogs, every dialog answers as cancelled.
+  virtual long RunDialog(HWND owner, const char* dialog, uint32_t flags);
   // The window of the running dialog, the owner of error boxes; null when
   // no dialog runs.
   HWND GetDialogWindow() const { return dialogWindow_; }
 
   // ---- Life cycle (sdkdrvr.cpp) ----
-  // ZEF_DRV_NDRIVER: initialises and numbers the configuration tags only, so
-  // that the host can select the scanner before the device is opened.
+  // ZEF_DRV_NDRIVER: loads the localisation and initialises, numbers and
+  // defaults the configuration tags only, so that the host can select and
+  // share the scanner before the device is opened.
   virtual void OnNewDriver();
-  // ZEF_DRV_SDRIVER: numbers, initialises and defaults every other tag.
+  // ZEF_DRV_SDRIVER: opens the device, sets up the capabilities, numbers,
+  // looks up, initialises and defaults every other tag, and takes the
+  // device lock for the host entry point to release once the message is
+  // done. The device opening's error ends it.
   virtual void OnStartDriver();
-  // ZEF_DRV_EDRIVER: tells the host callback that it is dropped.
+  // ZEF_DRV_EDRIVER: tells the host callback that it is dropped, closes an
+  // open transport and deselects the device.
   virtual void OnEndDriver();
+  // ZEF_DRV_PERMS: a scanner the host names becomes "ScannerID"'s text; an
+  // empty or missing text changes nothing.
+  virtual void RidEvarnerId(const char* text);
+  // Runs after each help set-up (open and start); the kit's does nothing.
+  virtual void AfterHelpSetup();
+  // Whether the user may refuse networking: 0 yes, 1 networking is always
+  // allowed, any other value it is always refused. The kit's answers 0.
+  virtual long GetNetworkingPolicy();
   // The host callback of message 0x126: the old one is told it is dropped,
   // the new one that it is installed; a negative answer drops it again.
   void SetHostCallback(SDKHostCallback callback, void* context);
@@ -196,6 +290,73 @@ class SDKDriverBaseC {
   static HINSTANCE GetInstance();
   static void SetInstance(HINSTANCE instance);
   bool IsStarted() const { return started_; }
+  // A tag the start looked up; null before the start.
+  SDKTagBaseC* GetStartTag(SDKStartTag tag) const { return startTags_[static_cast<size_t>(tag)]; }
+
+  // ---- Capability set-up (sdkcaps.cpp) ----
+  // The device driver's capability table (writable; the device sets keys of
+  // its own before the set-up reads them). The kit's is empty: every key
+  // takes its default.
+  virtual SDKDefPair* GetConfigRecords();
+  // Fills the capability fields from the configured model's section; the
+  // device's override may write keys first. Called once per driver start.
+  virtual void InitCapabilities();
+  // Fills the page sizes and the scan-area limits again from the table.
+  virtual void InitPageSizes();
+  // Whether the driver takes the feeder that the source flags announce:
+  // bit 2.
+  virtual bool IsFeederAvailable(long sourceFlags);
+  // The modes offered in the basic dialogs: palette codes, 1-, 4- and 8-bit
+  // gray and 24-bit colour.
+  static bool IsBasicImageMode(long modeCode);
+  // Whether the filters can be offered (filter flags bit 0, with bit 1 or
+  // for bitonal output); the second asks the image-processing flags.
+  bool IsFilterAvailable();
+  bool IsFilterAvailable2();
+  bool IsFilterAvailable3();
+  SDKCapabilitiesC& GetCapabilities() { return caps_; }
+  const SDKCapabilitiesC& GetCapabilities() const { return caps_; }
+  // The section of the configured model, and the first model's section.
+  SDKDefValuesC ModelCapabilities();
+  SDKDefValuesC CommonCapabilities();
+
+  // ---- Image kind of the current settings (sdkimagetype.cpp) ----
+  // Kind 0 bitonal, 1 gray (a bitonal image too), 2 colour (a palette made
+  // from colour too), judged from the started driver's image tags.
+  bool IsImageType(size_t kind);
+  size_t GetImageKind();
+
+  // ---- Device opening (sdkopen.cpp) ----
+  // Opens, selects and verifies the configured device; when that fails the
+  // configuration dialog is offered once and the open is tried again. The
+  // second failure raises the selection's last error, else -4536; -4646
+  // and -4640 from the selection end the open at once.
+  virtual void OpenDevice();
+  // Whether the transport's device answers the inquiry pattern of the
+  // configured model's capability section.
+  bool MatchModelInquiry();
+  // Whether the selected device is the configured model; the kit cannot
+  // tell and answers true.
+  virtual bool IdentifyModel(const char* inquiryPattern);
+  // The configured model's string-table id, 150 upward; -1 before a model
+  // is known.
+  long GetModelId() const { return modelId_; }
+  void SetModelId(long id) { modelId_ = id; }
+  // The name of the model with that id in the module's string table, at
+  // most 128 characters; empty when there is none.
+  std::string GetModelName(long id);
+  bool IsTransportOpen() const { return transportOpen_; }
+  // Opens the transport once, with the device-open time-out.
+  void EnsureTransportOpen();
+  // True while the device list is being built.
+  bool IsEnumeratingDevices() const { return enumeratingDevices_; }
+  void SetEnumeratingDevices(bool on) { enumeratingDevices_ = on; }
+  // The device-list setting "Config_1", looked up at the open; null when
+  // the driver has none.
+  ConfigListTagBaseC* GetDeviceListTag() const { return deviceList_; }
+  // The last page's time (milliseconds of GetTickCount).
+  DWORD GetLastPageTime() const { return lastPageTime_; }
+
   // Every entry takes its tag's own number (after the start message).
   void NumberAllTags();
 
@@ -206,6 +367,7 @@ class SDKDriverBaseC {
   long Decode(const SDKHostMessage& m);
   long PassOn(const SDKHostMessage& m);
   long OnNothing(const SDKHostMessage&) { return 0; }
+  long OnPerms(const SDKHostMessage& m);
   long OnSetNext(const SDKHostMessage& m);
   long OnGetNext(const SDKHostMessage& m);
   long OnSettingsDialog(const SDKHostMessage& m);
@@ -240,6 +402,22 @@ class SDKDriverBaseC {
   long OnTagSaveValue(const SDKHostMessage& m);
   long OnTagFlushValue(const SDKHostMessage& m);
   long OnTagRestoreValue(const SDKHostMessage& m);
+  long OnTagGetAscii(const SDKHostMessage& m);
+  long OnTagGetExtraInfo(const SDKHostMessage& m);
+  long OnTagSetAscii(const SDKHostMessage& m);
+  long OnTagGetAsciiDef(const SDKHostMessage& m);
+  long OnTagGetLengthDef(const SDKHostMessage& m);
+  long OnTagGetDependentCount(const SDKHostMessage& m);
+  long OnTagGetDependent(const SDKHostMessage& m);
+  long OnChoiceGetCount(const SDKHostMessage& m);
+  long OnChoiceGetFlags(const SDKHostMessage& m);
+  long OnChoiceGetLong(const SDKHostMessage& m);
+  long OnChoiceGetRational(const SDKHostMessage& m);
+  long OnChoiceGetAscii(const SDKHostMessage& m);
+  long OnChoiceGetAsciiLength(const SDKHostMessage& m);
+  long OnChoiceModifyLong(const SDKHostMessage& m);
+  long OnChoiceModifyRational(const SDKHostMessage& m);
+  long OnChoiceModifyAscii(const SDKHostMessage& m);
   long OnNewDriverMessage(const SDKHostMessage& m);
   long OnStartDriverMessage(const SDKHostMessage& m);
   long OnEndDriverMessage(const SDKHostMessage& m);
@@ -249,13 +427,28 @@ class SDKDriverBaseC {
   long InDialogFrame(Run run);
   // Writes the tag, and for the first front window also the first back
   // window when the tag has back windows.
-  template <class Write>
-  void WriteForHost(SDKTagBaseC& tag, Write write);
+  template <class WriteValue>
+  void WriteForHost(SDKTagBaseC& tag, WriteValue write);
+
+  // A host read of the device-list setting shows the device list, not
+  // free text.
+  void ShowDeviceListTo(const SDKHostMessage& m);
+  // ZEF_DRV_CONFIGURE of a started driver: the device of the settings
+  // file's connection is selected anew.
+  void ReselectConfiguredDevice();
 
   static bool IsConfigurationTag(SDKTagBaseC& tag);
   // Gives every entry whose tag passes the filter its tag's own number.
   template <class Filter>
   void NumberTags(Filter filter);
+  // The start's lookups: -4502 for a missing tag.
+  void LookUpStartTags();
+  // One attempt of the device opening: true when the device is open,
+  // selected and verified; a failed selection leaves its error in
+  // `error`.
+  bool TryOpenDevice(const std::string& section, bool retry, long& error);
+  // The configuration dialog of a failed first attempt.
+  void OfferConfigureDialog();
 
   std::vector<SDKTagEntry> tags_;
   SDKInstanceBlock* block_ = nullptr;
@@ -279,7 +472,17 @@ class SDKDriverBaseC {
   bool tagCacheOn_ = true;
   bool started_ = false;
   SDKTagBaseC* windowTag_ = nullptr;
+  std::array<SDKTagBaseC*, static_cast<size_t>(SDKStartTag::Count)> startTags_{};
+  ConfigListTagBaseC* deviceList_ = nullptr;
+  long modelId_ = -1;
+  bool transportOpen_ = false;
+  // Set by the host thread while it builds the device list; the Still Image
+  // transport reads it on its worker thread, hence atomic.
+  std::atomic<bool> enumeratingDevices_{false};
+  DWORD lastPageTime_ = 0;
+  SDKCapabilitiesC caps_;
 };
+
 
 // All-values mode for the life of a scope, then the mode as it was.
 class SDKAllValuesScopeC {
@@ -316,6 +519,7 @@ std::string GetModuleBaseName();
 // The same cut of any file name: what follows its last "\" or ":", up to
 // its first ".".
 std::string SDKModuleBaseNameOf(const std::string& fileName);
+
 
 // The device driver's factory, called at ZEF_DRV_NDRIVER: the module's
 // scanner driver, or a test's own device. A failed allocation raises.

@@ -117,7 +117,7 @@ void SDKTagLongC::ApplyEntryDefaults() {
 
 // ---- Rationals ----
 
-void SDKTagRatC::SetRat(long i, long numerator, long denominator) {
+void SDKTagRatC::SetRatRaw(long i, long numerator, long denominator) {
   SDKRatC& value = ValueAt(i);
   value.numerator = numerator;
   value.denominator = denominator;
@@ -147,12 +147,12 @@ void SDKTagRatC::ApplyEntryDefaults() {
 
 // ---- Texts ----
 
-const char* SDKTagAsciiC::GetAscii() {
+const char* SDKTagAsciiC::GetAsciiRaw() {
   Entry& entry = CurrentEntry();
   return entry.empty() ? "" : entry.front().Text();
 }
 
-void SDKTagAsciiC::SetAscii(const char* text) {
+void SDKTagAsciiC::SetAsciiRaw(const char* text) {
   Entry& entry = CurrentEntry();
   if (entry.empty()) entry.resize(1);
   entry.front() = text;

@@ -42,11 +42,11 @@ bool SDKTagIndexIterC::Next() {
   return false;
 }
 
-void SDKTagIndexIterC::ForEachApplyDefaults() {
+void SDKTagIndexIterC::ForEach(const std::function<void()>& visit) {
   try {
     Begin();
     do {
-      tag_.ApplyEntryDefaults();
+      visit();
     } while (Next());
   } catch (...) {
     PutBack();

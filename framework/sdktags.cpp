@@ -75,11 +75,7 @@ long SDKTagBaseC::GetDefaultCount() { return FreshChoice()->GetDefaultCount(); }
 
 void SDKTagBaseC::GetDefaultAscii(uint16_t size, char* buffer) {
   if (size == 0) return;
-  const std::unique_ptr<SDKChoiceBaseC> choice = FreshChoice();
-  const char* text = choice->GetDefaultText();
-  const size_t length = strnlen(text, size - 1u);
-  memcpy(buffer, text, length);
-  buffer[length] = '\0';
+  CopyStringBounded(buffer, FreshChoice()->GetDefaultText(), size);
 }
 
 void SDKTagBaseC::SetDefault() {

@@ -1,14 +1,24 @@
 // zefhost: the host application stand-in.
 //
 //   zefhost open [--module PATH]   open the driver, print its version text
-//                                  and module name, close it
-//   zefhost errors CODE... [--module PATH]
-//                                  print the driver's text of each error
+//                                  and module name; when its settings file
+//                                  names a device, start the driver, which
+//                                  opens that device, and print the
+//                                  scanner's name; close it
+//   zefhost tags [--json]          list every visible setting: number, name,
+//                                  type, value and choice
+//   zefhost get NAME|NUMBER...     show settings
+//   zefhost set NAME=VALUE...      set settings, then show them as they read
+//   zefhost choices NAME|NUMBER    show what a setting accepts
+//   zefhost errors CODE...         print the driver's text of each error
 //                                  code: a decimal code such as -4401 or a
 //                                  status word such as 0xEE6C0007
 //
-// The module defaults to KRV400.ZFN beside this program. A failure prints
-// one line "zefhost: ..." on the standard error stream and exits non-zero.
+// The settings commands open the driver for the command and close it
+// afterwards; with --start they also start it (the device is opened and
+// every setting becomes visible). The module defaults to KRV400.ZFN beside
+// this program. A failure prints one line "zefhost: ..." on the standard
+// error stream and exits non-zero.
 #include <cctype>
 #include <cerrno>
 #include <cstdint>
@@ -16,11 +26,15 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <iostream>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "host/deviceconfig.h"
 #include "host/modulehost.h"
+#include "host/tagclient.h"
+#include "host/tagcommands.h"
 #include "include/sdk.h"
 
 namespace {
@@ -29,10 +43,17 @@ constexpr int kExitUsage = 2;
 constexpr int kExitFailed = 1;
 // The module's string that names its version.
 constexpr long kVersionString = -128;
+// The setting that names the opened scanner's model, and how a device text
+// joins the model and the connection.
+constexpr uint16_t kScannerIdTag = 1290;
+constexpr const char* kDeviceJoin = " on ";
 
 struct Options {
   std::string module;
-  std::vector<std::string> operands;  // the words that are not options
+  // The settings commands' words, and their switches.
+  std::vector<std::string> operands;
+  bool json = false;
+  bool start = false;
 };
 
 std::string DefaultModule() {
@@ -46,6 +67,10 @@ bool ParseOptions(const std::vector<std::string>& args, Options& options) {
   for (size_t i = 0; i < args.size(); ++i) {
     if (args[i] == "--module" && i + 1 < args.size()) {
       options.module = args[++i];
+    } else if (args[i] == "--json") {
+      options.json = true;
+    } else if (args[i] == "--start") {
+      options.start = true;
     } else if (args[i].rfind("--", 0) != 0) {
       options.operands.push_back(args[i]);
     } else {
@@ -57,35 +82,79 @@ bool ParseOptions(const std::vector<std::string>& args, Options& options) {
 }
 
 int Fail(const std::string& what) {
+  // What was printed before comes first.
+  fflush(stdout);
   fprintf(stderr, "zefhost: %s\n", what.c_str());
   return kExitFailed;
 }
 
-std::string ErrorText(zefhost::ModuleHost& host, long status) {
-  char text[SDK_ERROR_STRING_SIZE] = "";
-  host.Send(ZEF_DRV_GET_STRING, status, text);
-  char line[SDK_ERROR_STRING_SIZE + 32];
-  snprintf(line, sizeof line, "%s (status 0x%08lX)", text, static_cast<unsigned long>(status));
-  return line;
-}
-
-int Usage();
-
 int Open(const Options& options) {
-  if (!options.operands.empty()) return Usage();
   zefhost::ModuleHost host(options.module);
   const long opened = host.Open();
   if (opened != 0) {
     if (!host.IsOpen()) return Fail("the driver did not open (error " + std::to_string(opened) + ")");
-    const std::string text = ErrorText(host, opened);
+    const std::string text = zefhost::StatusText(host, opened);
     host.Close();
     return Fail("the driver did not open: " + text);
   }
   char version[SDK_ERROR_STRING_SIZE] = "";
   host.Send(ZEF_DRV_GET_STRING, kVersionString, version);
   printf("%s\nmodule %s\n", version, host.ModuleName().c_str());
+  if (!zefhost::ConfiguredDevice(host.ModuleName()).empty()) {
+    const long started = host.Send(ZEF_DRV_SDRIVER);
+    if (started != 0) {
+      const std::string text = zefhost::StatusText(host, started);
+      host.Close();
+      return Fail("the driver did not start: " + text);
+    }
+    char scanner[SDK_ERROR_STRING_SIZE] = "";
+    host.Send(ZEF_TAG_GET_ASCII, static_cast<long>(uint32_t{sizeof scanner} << 16 | kScannerIdTag), scanner);
+    const std::string device = zefhost::ConfiguredDevice(host.ModuleName());
+    printf("scanner %s%s\n", scanner, device.substr(device.find(kDeviceJoin)).c_str());
+  }
   const long closed = host.Close();
   return closed == 0 ? 0 : Fail("the driver did not close (error " + std::to_string(closed) + ")");
+}
+
+// Opens the driver, starts it when asked, runs `use` on its settings and
+// closes it; a module's error status ends the command with its text.
+template <class Use>
+int WithSettings(const Options& options, Use use) {
+  zefhost::ModuleHost host(options.module);
+  const long opened = host.Open();
+  if (!host.IsOpen()) return Fail("the driver did not open (error " + std::to_string(opened) + ")");
+  try {
+    if (opened != 0) throw zefhost::HostError("the driver did not open: " + zefhost::StatusText(host, opened));
+    const long started = options.start ? host.Send(ZEF_DRV_SDRIVER) : 0;
+    if (started != 0) throw zefhost::HostError("the driver did not start: " + zefhost::StatusText(host, started));
+    zefhost::TagClient tags(host);
+    use(tags);
+  } catch (const zefhost::HostError& e) {
+    std::cout.flush();
+    host.Close();
+    return Fail(e.what());
+  }
+  std::cout.flush();
+  const long closed = host.Close();
+  return closed == 0 ? 0 : Fail("the driver did not close (error " + std::to_string(closed) + ")");
+}
+
+int Tags(const Options& options) {
+  return WithSettings(options, [&](zefhost::TagClient& tags) { zefhost::ListTags(tags, options.json, std::cout); });
+}
+
+int Get(const Options& options) {
+  return WithSettings(options, [&](zefhost::TagClient& tags) { zefhost::GetTags(tags, options.operands, std::cout); });
+}
+
+int Set(const Options& options) {
+  return WithSettings(options, [&](zefhost::TagClient& tags) { zefhost::SetTags(tags, options.operands, std::cout); });
+}
+
+int Choices(const Options& options) {
+  if (options.operands.size() != 1) return Fail("choices needs the name or number of one setting");
+  return WithSettings(options,
+                      [&](zefhost::TagClient& tags) { zefhost::ShowChoices(tags, options.operands[0], std::cout); });
 }
 
 // An error code as a 32-bit word: a decimal number from -2147483648 to
@@ -100,6 +169,8 @@ std::optional<long> ParseCode(const std::string& word) {
   if (errno != 0 || *end != '\0' || value < INT32_MIN || value > UINT32_MAX) return std::nullopt;
   return static_cast<long>(static_cast<uint32_t>(value));
 }
+
+int Usage();
 
 // Opens the driver and asks it for the text of each code.
 int Errors(const Options& options) {
@@ -128,16 +199,21 @@ int Errors(const Options& options) {
 struct Command {
   const char* name;
   int (*run)(const Options&);
+  bool takesOperands;
 };
 
 constexpr Command kCommands[] = {
-    {"open", &Open},
-    {"errors", &Errors},
+    {"open", &Open, false}, {"tags", &Tags, false},        {"get", &Get, true},
+    {"set", &Set, true},    {"choices", &Choices, true}, {"errors", &Errors, true},
 };
 
 int Usage() {
   fprintf(stderr,
           "usage: zefhost open [--module PATH]\n"
+          "       zefhost tags [--json] [--start] [--module PATH]\n"
+          "       zefhost get NAME|NUMBER... [--start] [--module PATH]\n"
+          "       zefhost set NAME=VALUE... [--start] [--module PATH]\n"
+          "       zefhost choices NAME|NUMBER [--start] [--module PATH]\n"
           "       zefhost errors CODE... [--module PATH]\n");
   return kExitUsage;
 }
@@ -151,6 +227,10 @@ int main(int argc, char** argv) {
     if (strcmp(argv[1], command.name) != 0) continue;
     Options options;
     if (!ParseOptions(args, options)) return Usage();
+    if (!command.takesOperands && !options.operands.empty()) {
+      fprintf(stderr, "zefhost: %s takes no %s\n", command.name, options.operands.front().c_str());
+      return Usage();
+    }
     try {
       return command.run(options);
     } catch (const zefhost::HostError& e) {

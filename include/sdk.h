@@ -33,12 +33,24 @@ constexpr long SDK_ERR_PAPER_OUT = -4401;        // the feeder is out of paper: 
 constexpr long SDK_ERR_NO_EXTENDED_TEXT = -4403;  // a driver has no longer text for the error
 constexpr long SDK_ERR_QUEUE_TIMEOUT = -4410;    // a budget or transfer wait failed
 constexpr long SDK_ERR_OUT_OF_ORDER = -4433;    // unsupported or out of order; also any foreign exception
+constexpr long SDK_ERR_DEVICE_BUSY = -4437;      // the target is busy, or the device cannot be opened
 constexpr long SDK_ERR_OUT_OF_MEMORY = -4500;   // an allocation failed
 constexpr long SDK_ERR_NOT_SUPPORTED = -4501;   // operation, index or count not supported
 constexpr long SDK_ERR_NO_SUCH_TAG = -4502;     // no tag carries the number or name
 constexpr long SDK_ERR_CANCELLED = -4526;        // cancelled, also a wait ended by a stop
+constexpr long SDK_ERR_NO_SCANNER = -4536;       // no configured scanner could be opened
+constexpr long SDK_ERR_REQUEST_PENDING = -4556;  // the request never completed
+constexpr long SDK_ERR_REQUEST_ABORTED = -4557;
+constexpr long SDK_ERR_INVALID_COMMAND = -4558;
+constexpr long SDK_ERR_INVALID_ADAPTER = -4559;
+constexpr long SDK_ERR_NO_DEVICE = -4560;
+constexpr long SDK_ERR_COMMAND_FAILED = -4561;  // any other failure of the adapter or the target
+constexpr long SDK_ERR_RESERVATION_CONFLICT = -4579;
 constexpr long SDK_ERR_HOST_REFUSED = -4587;    // the host's state word refuses the message
 constexpr long SDK_ERR_LOCK_COUNT = -4629;      // a device lock released that was not held
+constexpr long SDK_ERR_DEVICE_LOCKED = -4630;  // the scanner's own lock was not granted in time
+constexpr long SDK_ERR_BAD_HELLO = -4640;       // a sharing server greeted other than expected
+constexpr long SDK_ERR_BAD_NETWORK_NAME = -4646;  // a network scanner name that is malformed
 
 // ---------------------------------------------------------------------------
 // Host messages: the low 16 bits of the code word. Codes that the interface
@@ -67,6 +79,7 @@ constexpr uint16_t ZEF_TAG_GET_LONG = 0x310;
 constexpr uint16_t ZEF_TAG_GET_RATIONAL = 0x311;
 constexpr uint16_t ZEF_TAG_GET_ASCII = 0x312;
 constexpr uint16_t ZEF_TAG_GET_LENGTH = 0x314;
+constexpr uint16_t SDK_MSG_GET_EXTRA_INFO = 0x315;  // the tag's extra information word
 constexpr uint16_t ZEF_TAG_SET_ASCII = 0x320;
 constexpr uint16_t ZEF_TAG_SET_LONG = 0x321;
 constexpr uint16_t ZEF_TAG_SET_RATIONAL = 0x322;
@@ -81,6 +94,8 @@ constexpr uint16_t ZEF_TAG_GET_TYPE = 0x342;
 constexpr uint16_t ZEF_TAG_SAVE_VALUE = 0x343;
 constexpr uint16_t ZEF_TAG_FLUSH_VALUE = 0x344;
 constexpr uint16_t ZEF_TAG_RESTORE_VALUE = 0x345;
+constexpr uint16_t SDK_MSG_GET_DEPENDENT_COUNT = 0x362;  // how many image tags depend on the tag
+constexpr uint16_t SDK_MSG_GET_DEPENDENT_TAG = 0x363;    // the hi-th of them, from 1
 
 constexpr uint16_t ZEF_CHOICE_GET_COUNT = 0x410;
 constexpr uint16_t ZEF_CHOICE_GET_LONG = 0x411;
@@ -88,6 +103,17 @@ constexpr uint16_t ZEF_CHOICE_GET_RATIONAL = 0x412;
 constexpr uint16_t ZEF_CHOICE_GET_ASCII = 0x413;
 constexpr uint16_t ZEF_CHOICE_GET_ASCII_LEN = 0x414;
 constexpr uint16_t ZEF_CHOICE_GET_FLAGS = 0x415;
+constexpr uint16_t ZEF_CHOICE_MODIFY_LONG = 0x424;
+constexpr uint16_t ZEF_CHOICE_MODIFY_RATIONAL = 0x425;
+constexpr uint16_t ZEF_CHOICE_MODIFY_ASCII = 0x426;
+
+// The value-list operations of the modify messages (the high half of p1).
+constexpr uint16_t SDK_LIST_ADD_EXCLUDED = 1;
+constexpr uint16_t SDK_LIST_REMOVE_EXCLUDED = 2;
+constexpr uint16_t SDK_LIST_CLEAR_EXCLUDED = 3;
+constexpr uint16_t SDK_LIST_ADD_ALLOWED = 4;
+constexpr uint16_t SDK_LIST_REMOVE_ALLOWED = 5;
+constexpr uint16_t SDK_LIST_CLEAR_ALLOWED = 6;
 
 constexpr uint16_t ZEF_DRV_NDRIVER = 0x510;
 constexpr uint16_t ZEF_DRV_NSTACK = 0x511;

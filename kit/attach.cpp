@@ -1,9 +1,11 @@
 // The runtime's life in a process: every open instance of a module attaches
 // once and detaches once. When the last one detaches, what the runtime loaded
-// for them goes: the localisations and the module selection.
+// or was handed for them goes: the localisations, the module selection and
+// the preview image.
 #include <mutex>
 
 #include "lk1.h"
+#include "preview_handover.h"
 #include "translation_store.h"
 
 namespace {
@@ -24,5 +26,8 @@ LK1_API void LkAttach(void) {
 LK1_API void LkDetach(void) {
   std::lock_guard<std::mutex> guard(attach_lock);
   if (attach_count == 0) return;
-  if (--attach_count == 0) lk::TranslationStore::Instance().Clear();
+  if (--attach_count == 0) {
+    lk::TranslationStore::Instance().Clear();
+    lk::ReleasePreviewImage();
+  }
 }

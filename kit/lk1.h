@@ -59,35 +59,74 @@ LK1_API long LkFileOpenRead(const char* path, long a, long b, long c, long d);  
 LK1_API long LkFileRead(long handle, void* buffer, long count);                // 11
 LK1_API void LkInvertBytes(void* destination, const void* source, long count);  // 53
 
-// Image modules and transfers.
+// Image modules and transfers. module.h tells how the runtime's modules
+// work, elements.h which there are. Every operation answers 0 (or a count)
+// or a negative code: -4501 for an unknown handle or record, a missing
+// argument or what the runtime cannot do, -4500 when memory runs out.
+//
+// 29 opens a kit element by name with flag 0 (the entry is not used), or
+// with flag 1 and no name makes the entry a callback module; 71 opens an
+// element as 29 does with flag 0. The record is filled on success and
+// cleared otherwise. 30 closes a module of either kind, 72 only a callback
+// module; both clear the record. 70 connects an element to an image or pipe
+// (an image object), or hands a callback module its target.
 LK1_API long LkOpenModule(LkEntryFunc entry, const char* name, LkModuleRecord* record, long flag);  // 29
 LK1_API long LkCloseModule(LkModuleRecord* record);                                              // 30
-LK1_API long LkRunTransfer(void* chainRecord, void* buffer, long size);                          // 35
 LK1_API long LkConnectModule(LkModuleRecord* record, long zero, void* target);                   // 70
 LK1_API long LkOpenSecondModule(long zero, const char* name, LkModuleRecord* record, long flag);  // 71
 LK1_API long LkCloseCallbackModule(LkModuleRecord* record);                                      // 72
-LK1_API long LkOpenReader(LkModuleRecord* record, void** reader);                                // 88
-LK1_API long LkRead(void* reader, void* buffer, long size, long mode);                           // 89
-LK1_API long LkCloseReader(void* reader);                                                        // 90
-LK1_API void LkPreviewCallback(void* instance, void* function, void* image);                     // 129
-LK1_API void LkPrepareThreads(void);                                                              // 282
-LK1_API void LkEndThreadWork(void);                                                               // 304
-LK1_API void LkBeginThreadWork(void);                                                             // 305
+// A transfer: the runtime plays the host of a chain. Through the record it
+// is given (a kit element, or a driver's own chain record, whose routing
+// function reaches the driver's entry) it opens a stack, a page and a zone
+// (ZEF_DRV_NSTACK, _NPAGE, _NZONE), sends ZEF_DRV_FORWARD, reads the window
+// with ZEF_DRV_DATA into the buffer until the first module has no more
+// (-4522, plain or as a status, or 0 bytes), and ends the levels it opened
+// (ZEF_DRV_EZONE, _EPAGE, _ESTACK). What the modules pass on reaches the
+// next module of each as host messages; a byte read stays in the buffer only
+// until the next read. Answers 0, or the first failure: a module's answer as
+// it was given, or -4501 for a missing record or buffer or a size outside 1
+// to 65535 (the byte count of ZEF_DRV_DATA is 16 bits).
+LK1_API long LkRunTransfer(void* chainRecord, void* buffer, long size);  // 35
+// A reader reads the output of a source element as the source's attributes
+// ask for it when the reader opens. A read (the mode word is always 42)
+// answers the byte count, at most size, or a status with the code in the
+// high 16 bits and the source's id in the low 16 bits: -4522 past the last
+// byte, -4501 for an unknown reader or a buffer of no bytes.
+LK1_API long LkOpenReader(LkModuleRecord* record, void** reader);       // 88
+LK1_API long LkRead(void* reader, void* buffer, long size, long mode);  // 89
+LK1_API long LkCloseReader(void* reader);                               // 90
+// Hands the preview image over to the runtime (preview_handover.h).
+LK1_API void LkPreviewCallback(void* instance, void* function, void* image);  // 129
+// The preparation before a group of filter threads starts (282) and the
+// bracket of a thread's kit image work (305 begin, 304 end). Every object of
+// the runtime carries its own state and its tables are locked, so a thread
+// needs nothing set up before it uses them, nor taken down after.
+LK1_API void LkPrepareThreads(void);   // 282
+LK1_API void LkEndThreadWork(void);    // 304
+LK1_API void LkBeginThreadWork(void);  // 305
 
-// Image objects and views.
-LK1_API long LkCreateImage(void** image);                                  // 310
-LK1_API void LkReleaseImage(void* image);                                  // 311
-LK1_API void LkSetImageAttribute(void* image, long tag, long value);       // 312
-LK1_API long LkGetImageAttribute(void* image, long tag, long* value);      // 313
+// Image objects (image_object.h). An image keeps 32-bit attributes by TIFF
+// tag (a resolution packed with its numerator in the low 16 bits and its
+// denominator in the high 16 bits, and so 313 answers it) and its data,
+// appended by 314 or 319; after 315 no more is appended. 313 answers -4502
+// for an attribute the image does not have.
+LK1_API long LkCreateImage(void** image);                                    // 310
+LK1_API void LkReleaseImage(void* image);                                    // 311
+LK1_API void LkSetImageAttribute(void* image, long tag, long value);         // 312
+LK1_API long LkGetImageAttribute(void* image, long tag, long* value);        // 313
 LK1_API void LkAppendImageData(void* image, const void* bytes, long count);  // 314
-LK1_API void LkFinishImage(void* image);                                   // 315
+LK1_API void LkFinishImage(void* image);                                     // 315
 LK1_API long LkWriteImageBytes(void* image, const void* bytes, long count);  // 319
-LK1_API long LkCreateView(void** view, long kind);                         // 320
-LK1_API void LkReleaseView(void* view);                                    // 321
+// Views: the keys by which an image is to be drawn (kind 1 only; keys 1 to
+// 65535, such as the orientation 274 and the target size 4096 and 4097).
+LK1_API long LkCreateView(void** view, long kind);                                  // 320
+LK1_API void LkReleaseView(void* view);                                             // 321
 LK1_API long LkSetViewKey(void* view, long key, long zero, long flag, long value);  // 322
 // Draws an image through a view into a device context (dc) within the
 // destination rectangle, clipped to clip (both RECT: left, top, right,
-// bottom); 0 when drawn.
+// bottom); 0 when drawn. Drawing needs the Windows stand-in's GDI, which
+// does not exist yet: until then the device context and the rectangles stay
+// untyped and nothing is drawn (-4501), and the callers fill the area gray.
 LK1_API long LkDrawImage(HWND window, void* dc, void* image, void* view, long flags, const void* destination,
                          const void* clip, long zero1, long zero2, long mode, long zero3, long zero4);  // 342
 

@@ -1,5 +1,6 @@
 #include "module_names.h"
 
+#include "elements.h"
 #include "lk1.h"
 
 namespace lk {
@@ -9,8 +10,9 @@ ModuleNames& ModuleNames::Instance() {
   return names;
 }
 
-ModuleNames::ModuleNames()
-    : names_{{1, "KRV400"}, {2, "LK1"}, {3, "FROMZEFM"}, {4, "ZEFFPACK"}, {5, "ZEFMOVRA"}} {}
+ModuleNames::ModuleNames() : names_{{1, "KRV400"}, {2, "LK1"}} {
+  for (const ElementName& element : ElementNames()) names_[element.id] = element.name;
+}
 
 std::string ModuleNames::Find(long id) const {
   std::lock_guard<std::mutex> guard(lock_);

@@ -3,7 +3,8 @@
 // error. The known ids are
 //   1 "KRV400"    the scanner driver module
 //   2 "LK1"       the kit runtime
-//   3 "FROMZEFM", 4 "ZEFFPACK", 5 "ZEFMOVRA"   the kit's image elements
+//   3 "FROMZEFM", 4 "ZEFFPACK", 5 "ZEFMOVRA", 6 "ZEFROT"   the kit's image
+//     elements (elements.h)
 // and a host (or a test) sets the names of the ids it gives out itself.
 #pragma once
 

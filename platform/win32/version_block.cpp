@@ -1,5 +1,6 @@
 #include "win32/version_block.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 #include "win32/bytes.h"
@@ -43,7 +44,9 @@ bool ParseNode(const ByteReader& reader, size_t offset, size_t limit, ParsedNode
   size_t afterKey = 0;
   if (!reader.WideText(offset + kNodeHeader, node.end, node.key, afterKey)) return false;
   node.value.text = type == 1;
-  node.value.offset = AlignUp(afterKey, 4);
+  // An empty value after a key that ends the node lies at the node's end,
+  // never past it.
+  node.value.offset = std::min(AlignUp(afterKey, 4), node.end);
   node.value.size = node.value.text ? size_t{valueLength} * 2 : valueLength;
   if (node.value.size && node.value.offset + node.value.size > node.end) return false;
   node.childrenStart = AlignUp(node.value.offset + node.value.size, 4);

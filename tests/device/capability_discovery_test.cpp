@@ -49,8 +49,8 @@ TEST_F(DiscoveryTest, TheModelNamedByInfoIsTheConfiguredOne) {
   driver_.ScriptRead({KRV_ACK_ACCEPT});
   ScriptReply(driver_, "INFO", "#PRDh010KR-4400         #VERh0041.02");
   driver_.ScriptRead(ReplyHeader("FIN "));
-  EXPECT_TRUE(driver_.IdentifyModel(KRV_MODEL_4400));
-  EXPECT_EQ(driver_.GetModelName(), "KR-4400         ");
+  EXPECT_TRUE(zeftest::Identify(driver_, KRV_MODEL_4400));
+  EXPECT_EQ(driver_.GetScannerModelName(), "KR-4400         ");
   EXPECT_EQ(WrittenTexts(), (std::vector<std::string>{"\x1CX", "INFOx0000000", "FIN x0000000"}));
 }
 
@@ -65,8 +65,8 @@ TEST_F(DiscoveryTest, AnotherModelAnsweringFailsTheCheckAndStillFinishes) {
     driver_.ScriptRead({KRV_ACK_ACCEPT});
     ScriptReply(driver_, "INFO", c.info);
     driver_.ScriptRead(ReplyHeader("FIN "));
-    EXPECT_FALSE(driver_.IdentifyModel(c.configured)) << c.info;
-    EXPECT_EQ(driver_.GetModelName(), "") << c.info;
+    EXPECT_FALSE(zeftest::Identify(driver_, c.configured)) << c.info;
+    EXPECT_EQ(driver_.GetScannerModelName(), "") << c.info;
     EXPECT_EQ(driver_.CallTexts().back(), "Read 64") << c.info;
     EXPECT_EQ(WrittenTexts().back(), "FIN x0000000") << c.info;
   }
@@ -75,7 +75,7 @@ TEST_F(DiscoveryTest, AnotherModelAnsweringFailsTheCheckAndStillFinishes) {
 TEST_F(DiscoveryTest, AFailedInfoPassesItsCodeWithoutFinishing) {
   driver_.ScriptRead({KRV_ACK_ACCEPT});
   driver_.ScriptRead(ReplyHeader("INFO", 'x', "0000000", "#errFB  LTF "));
-  EXPECT_EQ(RaisedCode([&] { driver_.IdentifyModel(KRV_MODEL_2400); }), KRV_ERR_LAMP_FATAL);
+  EXPECT_EQ(RaisedCode([&] { zeftest::Identify(driver_, KRV_MODEL_2400); }), KRV_ERR_LAMP_FATAL);
   EXPECT_EQ(WrittenTexts(), (std::vector<std::string>{"\x1CX", "INFOx0000000"}));
 }
 
@@ -84,7 +84,7 @@ TEST_F(DiscoveryTest, TheTableTakesWhatInfoAndCapaSay) {
   ScriptReply(driver_, "INFO", "#PRDh010KR-3400         #ADFTYPEFEED#FB AREAi0000850i0001170");
   ScriptReply(driver_, "CAPA", "#ADFDPLX#COLLISTM001M008#FMTLISTRAW JPG #GMMLISTC024");
   driver_.ScriptRead(ReplyHeader("FIN "));
-  driver_.InitCapabilities(KRV_MODEL_3400);
+  zeftest::SetUpCapabilities(driver_, KRV_MODEL_3400);
   EXPECT_EQ(WrittenTexts(), (std::vector<std::string>{"\x1CX", "INFOx0000000", "CAPAx0000000", "FIN x0000000"}));
   EXPECT_EQ(Key(KRV_MODEL_3400, 1000), 1);
   EXPECT_EQ(Key(KRV_MODEL_3400, 1100), 1);
@@ -113,7 +113,7 @@ TEST_F(DiscoveryTest, SourcesFollowTheFeederAndDuplex) {
     ScriptReply(driver, "INFO", c.info);
     ScriptReply(driver, "CAPA", c.capa);
     driver.ScriptRead(ReplyHeader("FIN "));
-    driver.InitCapabilities(KRV_MODEL_2400);
+    zeftest::SetUpCapabilities(driver, KRV_MODEL_2400);
     EXPECT_EQ(Key(KRV_MODEL_2400, 11100), c.sources) << c.info << c.capa;
     // The table has no JPEG when the scanner names none: the record's own value stays.
     EXPECT_EQ(Key(KRV_MODEL_2400, 1204), 1);
@@ -122,7 +122,7 @@ TEST_F(DiscoveryTest, SourcesFollowTheFeederAndDuplex) {
 
 TEST_F(DiscoveryTest, ASimulatedDeviceIsAskedNothing) {
   driver_.SetStateFlag(1);
-  driver_.InitCapabilities(KRV_MODEL_2400);
+  zeftest::SetUpCapabilities(driver_, KRV_MODEL_2400);
   EXPECT_TRUE(driver_.CallTexts().empty());
   EXPECT_EQ(Key(KRV_MODEL_2400, 1000), 1);
   EXPECT_EQ(Key(KRV_MODEL_2400, 1100), 1);
@@ -135,9 +135,9 @@ TEST_F(DiscoveryTest, ASimulatedDeviceIsAskedNothing) {
   std::string name(KRV_PRODUCT_NAME_SIZE, '\0');
   driver_.ReadModelName(name);
   EXPECT_EQ(name, std::string(KRV_PRODUCT_NAME_SIZE, '\0'));
-  EXPECT_EQ(driver_.GetCapabilities().feederPresent, 1);
-  EXPECT_EQ(driver_.GetCapabilities().duplex, 1);
-  EXPECT_EQ(driver_.GetCapabilities().firmware, "SIMU");
+  EXPECT_EQ(driver_.GetDeviceCapabilities().feederPresent, 1);
+  EXPECT_EQ(driver_.GetDeviceCapabilities().duplex, 1);
+  EXPECT_EQ(driver_.GetDeviceCapabilities().firmware, "SIMU");
   EXPECT_TRUE(driver_.CallTexts().empty());
 }
 
@@ -145,7 +145,7 @@ TEST_F(DiscoveryTest, ACapaErrorWritesNothingAndDoesNotFinish) {
   driver_.ScriptRead({KRV_ACK_ACCEPT});
   ScriptReply(driver_, "INFO", "#FB AREAi0000850i0001400");
   driver_.ScriptRead(ReplyHeader("INVD"));
-  EXPECT_EQ(RaisedCode([&] { driver_.InitCapabilities(KRV_MODEL_2400); }), KRV_ERR_INVALID_REQUEST);
+  EXPECT_EQ(RaisedCode([&] { zeftest::SetUpCapabilities(driver_, KRV_MODEL_2400); }), KRV_ERR_INVALID_REQUEST);
   EXPECT_EQ(TextKey(KRV_MODEL_2400, 15000), "11.7in");
   EXPECT_EQ(Key(KRV_MODEL_2400, 1000), 1);
   EXPECT_EQ(WrittenTexts().back(), "CAPAx0000000");

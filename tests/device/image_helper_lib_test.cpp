@@ -113,7 +113,7 @@ TEST_F(ImageHelperLibTest, TheModelCheckLoadsTheLibrariesOnce) {
     driver.ScriptRead({KRV_ACK_ACCEPT});
     driver.ScriptRead(zeftest::ReplyHeader("INFO"));
     driver.ScriptRead(zeftest::ReplyHeader("FIN "));
-    EXPECT_FALSE(driver.IdentifyModel(KRV_MODEL_2400));
+    EXPECT_FALSE(zeftest::Identify(driver, KRV_MODEL_2400));
     ASSERT_NE(driver.GetImageHelperLib(), nullptr);
     EXPECT_TRUE(driver.GetImageHelperLib()->IsLoaded());
     if (round == 0) first = driver.GetImageHelperLib();

@@ -23,6 +23,18 @@ class ScriptedDriver : public KRV400DriverC, public TestTransport {
   void Write(std::span<const uint8_t> data) override { TestTransport::Write(data); }
 };
 
+// The model check as the device opening makes it, for the configured model.
+inline bool Identify(KRV400DriverC& driver, long model) {
+  driver.SetModelId(model);
+  return driver.IdentifyModel(nullptr);
+}
+
+// The capability set-up of the driver start, for the configured model.
+inline void SetUpCapabilities(KRV400DriverC& driver, long model) {
+  driver.SetModelId(model);
+  driver.InitCapabilities();
+}
+
 // A driver whose command session is closed, as after "FIN ", and whose
 // waits run on a virtual clock; the calls and writes of that "FIN " are
 // not counted.

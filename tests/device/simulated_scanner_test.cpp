@@ -13,6 +13,7 @@
 #include "device/krv400.h"
 #include "device/loopback_peer.h"
 #include "device/scanner_replies.h"
+#include "device/scripted_driver.h"
 #include "sim/sim.h"
 #include "win32/clock.h"
 
@@ -68,8 +69,8 @@ TEST_F(SimulatedScannerTest, TheModelIsIdentifiedFromInfo) {
                                       std::pair{"KR-4400", KRV_MODEL_4400}}) {
     Start(model);
     Connect();
-    EXPECT_TRUE(driver_.IdentifyModel(number)) << model;
-    EXPECT_EQ(driver_.GetModelName(), std::string(model) + "         ");
+    EXPECT_TRUE(zeftest::Identify(driver_, number)) << model;
+    EXPECT_EQ(driver_.GetScannerModelName(), std::string(model) + "         ");
     driver_.Disconnect();
   }
 }
@@ -77,18 +78,18 @@ TEST_F(SimulatedScannerTest, TheModelIsIdentifiedFromInfo) {
 TEST_F(SimulatedScannerTest, ADifferentModelAnsweringFailsTheCheck) {
   Start("KR-4400");
   Connect();
-  EXPECT_FALSE(driver_.IdentifyModel(KRV_MODEL_2400));
-  EXPECT_EQ(driver_.GetModelName(), "");
+  EXPECT_FALSE(zeftest::Identify(driver_, KRV_MODEL_2400));
+  EXPECT_EQ(driver_.GetScannerModelName(), "");
   // The check ended its session: the scanner still answers.
-  EXPECT_TRUE(driver_.IdentifyModel(KRV_MODEL_4400));
+  EXPECT_TRUE(zeftest::Identify(driver_, KRV_MODEL_4400));
 }
 
 TEST_F(SimulatedScannerTest, TheCapabilitiesComeFromInfoAndCapa) {
   Start("KR-4400");
   Connect();
   const SDKDefValuesC table(KRV400ConfigRecords, KRV_MODEL_4400);
-  driver_.InitCapabilities(KRV_MODEL_4400);
-  const KRV400CapabilitiesC& caps = driver_.GetCapabilities();
+  zeftest::SetUpCapabilities(driver_, KRV_MODEL_4400);
+  const KRV400CapabilitiesC& caps = driver_.GetDeviceCapabilities();
   EXPECT_EQ(caps.firmware, "2.10");
   EXPECT_EQ(caps.feederPresent, 1);
   EXPECT_EQ(caps.feedOrder, 1);
@@ -126,7 +127,7 @@ TEST_F(SimulatedScannerTest, ABusyScannerIsAskedAgainUntilItAnswers) {
   Start("KR-4400", {"busy=INFO,3"});
   Connect();
   const DWORD start = GetTickCount();
-  EXPECT_TRUE(driver_.IdentifyModel(KRV_MODEL_4400));
+  EXPECT_TRUE(zeftest::Identify(driver_, KRV_MODEL_4400));
   EXPECT_EQ(GetTickCount() - start, 600u);
 }
 
@@ -138,7 +139,7 @@ TEST_F(SimulatedScannerTest, TheSessionAnswerDecides) {
   for (const Case c : {Case{"ack=15", KRV_ERR_SESSION_REFUSED}, Case{"ack=41", SDK_ERR_OUT_OF_ORDER}}) {
     Start("KR-4400", {c.fault});
     Connect();
-    EXPECT_EQ(RaisedCode([&] { driver_.IdentifyModel(KRV_MODEL_4400); }), c.code) << c.fault;
+    EXPECT_EQ(RaisedCode([&] { zeftest::Identify(driver_, KRV_MODEL_4400); }), c.code) << c.fault;
     driver_.Disconnect();
   }
 }
@@ -166,7 +167,7 @@ TEST_F(SimulatedScannerTest, AClosedConnectionIsNotRespondingAndNotRetried) {
   Start("KR-4400");
   Connect();
   sim_->Stop();
-  EXPECT_EQ(RaisedCode([&] { driver_.IdentifyModel(KRV_MODEL_4400); }), KRV_ERR_NOT_RESPONDING);
+  EXPECT_EQ(RaisedCode([&] { zeftest::Identify(driver_, KRV_MODEL_4400); }), KRV_ERR_NOT_RESPONDING);
   EXPECT_EQ(GetTickCount(), 0u);
 }
 
@@ -177,7 +178,7 @@ TEST_F(SimulatedScannerTest, ASilentScannerEndsTheCommandAfterTheTimeOut) {
   std::string reply;
   driver_.Command('X', KRV_CMD_STAT, reply);
   auto identify =
-      std::async(std::launch::async, [&] { return RaisedCode([&] { driver_.IdentifyModel(KRV_MODEL_4400); }); });
+      std::async(std::launch::async, [&] { return RaisedCode([&] { zeftest::Identify(driver_, KRV_MODEL_4400); }); });
   zefwin::AwaitSocketWaiters(1);
   zefwin::AdvanceVirtualClock(NETLINK_TRANSFER_TIMEOUT_MS);
   EXPECT_EQ(identify.get(), SDK_ERR_QUEUE_TIMEOUT);

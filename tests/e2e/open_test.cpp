@@ -1,5 +1,6 @@
 // zefhost open end to end: the program loads the module, opens the driver,
-// prints its version text and closes it, or names what is missing.
+// prints its version text, opens the configured device and closes it, or
+// names what is missing or failed.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -44,6 +45,28 @@ TEST_F(OpenTest, AMissingModuleOrKitRuntimeFailsWithAClearError) {
     EXPECT_EQ(run.output.rfind("zefhost: ", 0), 0u) << run.output;
     EXPECT_NE(run.output.find(c.says), std::string::npos) << run.output;
   }
+}
+
+// No scanner is configured and the configuration dialog answers as
+// cancelled: the start fails after offering it.
+TEST_F(OpenTest, AStartWithoutAConfiguredScannerFindsNone) {
+  const ProgramRun run = RunZefhost("tags --start");
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_EQ(run.output,
+            "zefhost: the driver did not start: No matching scanner was found. Check the scanner selection. "
+            "(status 0xEE480000)\n");
+}
+
+TEST_F(OpenTest, OpenStartsTheDriverWhenItsSettingsNameADevice) {
+  // Choosing a device keeps it in the settings file for the next run.
+  const ProgramRun set = RunZefhost("set 'Config_1=TOVAK KR-9000 on SCSI 0:1:0'");
+  ASSERT_EQ(set.exitCode, 0) << set.output;
+  const ProgramRun run = RunZefhost("open");
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_EQ(run.output,
+            "KRV400 Version 1.6.11209.12001\nmodule KRV400\n"
+            "zefhost: the driver did not start: No matching scanner was found. Check the scanner selection. "
+            "(status 0xEE480000)\n");
 }
 
 TEST_F(OpenTest, AnUnknownCommandShowsTheUsage) {

@@ -155,8 +155,15 @@ TEST_F(DispatchTest, ACallbackThatRefusesIsDroppedAtOnce) {
 TEST_F(DispatchTest, DialogsAreNotAvailableAndLeaveTheirSettingAsItWas) {
   ASSERT_EQ(host_.InstallCallback(), 0);
   device().useOldAffects.SetLong(0, 1);
-  for (long code : {0x0120L, 0x0121L, 0x0123L, 0x0124L, 0x0125L, 0x0129L, 0x0122L}) {
-    EXPECT_EQ(host_.Send(code), Status(SDK_ERR_NOT_SUPPORTED, kId)) << std::hex << code;
+  // The configuration dialog runs, and answers as cancelled.
+  const struct {
+    long code;
+    long error;
+  } cases[] = {{0x0120, SDK_ERR_NOT_SUPPORTED}, {0x0121, SDK_ERR_NOT_SUPPORTED}, {0x0123, SDK_ERR_NOT_SUPPORTED},
+               {0x0124, SDK_ERR_NOT_SUPPORTED}, {0x0125, SDK_ERR_NOT_SUPPORTED}, {0x0129, SDK_ERR_NOT_SUPPORTED},
+               {0x0122, SDK_ERR_CANCELLED}};
+  for (const auto& [code, error] : cases) {
+    EXPECT_EQ(host_.Send(code), Status(error, kId)) << std::hex << code;
     EXPECT_EQ(device().useOldAffects.GetLong(0), 1) << std::hex << code;
     EXPECT_EQ(host_.Send(ZEF_TAG_RESTORE_VALUE, 0x14FE), Status(SDK_ERR_NOT_SUPPORTED, kId)) << std::hex << code;
   }

@@ -7,6 +7,7 @@
 
 #include "framework/sdkdrvr.h"
 #include "include/sdk.h"
+#include "test_driver.h"
 #include "test_tags.h"
 
 namespace {
@@ -16,7 +17,7 @@ using zeftest::RaisedCode;
 
 class TagIndexTest : public ::testing::Test {
  protected:
-  SDKDriverBaseC driver_;
+  zeftest::TestDriver driver_;
   zeftest::WindowTags windows_{driver_};
   LongTag area_{driver_, {286, "XPosition", {"Window", "SubWindow"}}};
   LongTag byWindow_{driver_, {1500, "ByWindow", {"Window"}}};

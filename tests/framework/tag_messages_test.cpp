@@ -37,7 +37,9 @@ TEST_F(TagMessagesTest, TheHostEnumeratesTheNumberedTags) {
   ASSERT_EQ(host_.Send(ZEF_TAG_GET_LENGTH, 0, &count), 0);
   std::vector<long> numbers;
   for (long i = 0; i < count; ++i) numbers.push_back(GetLong(0, static_cast<uint16_t>(i)));
-  EXPECT_EQ(numbers, (std::vector<long>{SDK_TAG_WINDOW, 0x14FE, 0x700, 0x76A, 0x699, 0x76B, 1500, 282, 1290}));
+  std::vector<long> want{SDK_TAG_WINDOW, 0x14FE, 0x700, 0x76A, 0x699, 0x76B, 1500, 282, 1290};
+  for (uint16_t added : device().AddedStartTagNumbers()) want.push_back(added);
+  EXPECT_EQ(numbers, want);
   long value = 0;
   EXPECT_EQ(host_.Send(ZEF_TAG_GET_LONG, P1(0, static_cast<uint16_t>(count)), &value),
             Status(SDK_ERR_NOT_SUPPORTED, kId));

@@ -4,6 +4,7 @@
 
 #include "framework/sdkdrvr.h"
 #include "include/sdk.h"
+#include "test_driver.h"
 #include "test_tags.h"
 
 namespace {
@@ -14,7 +15,7 @@ using zeftest::TextTag;
 
 // Registry order: Window 1690, SubWindow 0, ScannerID 1290 (a configuration
 // tag), then 0, 1280, 0, 1281.
-struct RegistryDriver : SDKDriverBaseC {
+struct RegistryDriver : zeftest::TestDriver {
   zeftest::WindowTags windows{*this};
   TextTag scannerId{*this, {1290, "ScannerID", {}}};
   LongTag hiddenA{*this, {0, "HiddenA", {}}};
@@ -42,7 +43,7 @@ TEST(TagRegistryTest, TheOpenNumbersOnlyConfigurationTagsAndTheStartTheRest) {
 
 TEST(TagRegistryTest, TheHostEnumeratesNumberedTagsInRegistryOrder) {
   RegistryDriver driver;
-  zeftest::StartDriver(driver);
+  driver.NumberAllTags();
   EXPECT_EQ(driver.CountNumberedTags(), 4);
   const uint16_t want[] = {SDK_TAG_WINDOW, 1290, 1280, 1281};
   for (long i = 0; i < 4; ++i) EXPECT_EQ(driver.GetNumberedTag(i), want[i]) << i;
@@ -81,7 +82,7 @@ TEST(TagRegistryTest, NamesMatchUnderAsciiCaseFolding) {
 }
 
 TEST(TagRegistryTest, TheFirstEntryWithANumberWins) {
-  SDKDriverBaseC driver;
+  zeftest::TestDriver driver;
   zeftest::WindowTags windows{driver};
   LongTag first{driver, {1300, "First", {}}};
   LongTag second{driver, {1300, "Second", {}}};
@@ -93,11 +94,11 @@ TEST(TagRegistryTest, TheFirstEntryWithANumberWins) {
 // The lookup hint is shared by every driver of the module: each lookup must
 // still answer the tag of its own registry.
 TEST(TagRegistryTest, TwoDriversSharingTheLookupHintFindTheirOwnTags) {
-  SDKDriverBaseC a;
+  zeftest::TestDriver a;
   LongTag a1280{a, {1280, "A1280", {}}};
   LongTag a1281{a, {1281, "A1281", {}}};
   zeftest::WindowTags aWindows{a};
-  SDKDriverBaseC b;
+  zeftest::TestDriver b;
   LongTag b1281{b, {1281, "B1281", {}}};
   LongTag b1280{b, {1280, "B1280", {}}};
   zeftest::WindowTags bWindows{b};

@@ -10,6 +10,7 @@
 
 #include "framework/sdkdrvr.h"
 #include "include/sdk.h"
+#include "test_driver.h"
 #include "test_tags.h"
 
 namespace {
@@ -21,7 +22,7 @@ using zeftest::TextTag;
 
 class TagValuesTest : public ::testing::Test {
  protected:
-  SDKDriverBaseC driver_;
+  zeftest::TestDriver driver_;
   zeftest::WindowTags windows_{driver_};
   LongTag resolution_{driver_, {282, "XResolution", {}}, {100, 200, 300}, {200}};
   LongTag curve_{driver_, {1387, "Curve", {}}, {1, 2, 3}, {1, 2, 3}};
@@ -39,7 +40,7 @@ class TagValuesTest : public ::testing::Test {
 };
 
 TEST_F(TagValuesTest, FreshTagsHoldOneFreshValue) {
-  SDKDriverBaseC driver;
+  zeftest::TestDriver driver;
   LongTag l{driver, {1, "L", {}}};
   RatTag r{driver, {2, "R", {}}};
   TextTag t{driver, {3, "T", {}}};
@@ -56,7 +57,7 @@ TEST_F(TagValuesTest, FreshTagsHoldOneFreshValue) {
 }
 
 TEST_F(TagValuesTest, ATagReadBeforeItsInitIsOutOfOrder) {
-  SDKDriverBaseC driver;
+  zeftest::TestDriver driver;
   LongTag l{driver, {1, "L", {}}};
   EXPECT_EQ(RaisedCode([&] { l.GetLong(0); }), SDK_ERR_OUT_OF_ORDER);
   EXPECT_EQ(RaisedCode([&] { l.SaveValue(); }), SDK_ERR_OUT_OF_ORDER);
@@ -240,7 +241,7 @@ TEST_F(TagValuesTest, DefaultsFillEveryEntryWithEveryDefaultValue) {
 }
 
 TEST_F(TagValuesTest, TheStartDefaultsEverythingButTheSelectedScanner) {
-  SDKDriverBaseC driver;
+  zeftest::TestDriver driver;
   zeftest::WindowTags windows{driver};
   TextTag scannerId{driver, {1290, "ScannerID", {}}, "None"};
   LongTag port{driver, {5838, "NetworkAddServerPort", {}}, {}, {57262}};
@@ -281,7 +282,7 @@ TEST_F(TagValuesTest, ADisabledTagOffersOnlyItsDisabledValue) {
 }
 
 TEST_F(TagValuesTest, TheTypedClassesHaveTheirOwnDisabledValues) {
-  SDKDriverBaseC driver;
+  zeftest::TestDriver driver;
   SDKTagLongC l{driver};
   SDKTagRatC r{driver};
   SDKTagAsciiC t{driver};

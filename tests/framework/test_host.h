@@ -12,13 +12,14 @@
 #include "include/sdk.h"
 #include "support/temp_root.h"
 #include "test_device.h"
+#include "test_driver.h"
 #include "test_tags.h"
 
 namespace zeftest {
 
 // The device of the ZefMain tests: the window tags, the setting the dialogs
 // hold at 0, and settings on both sides of this module's own numbers.
-class Device : public SDKDriverBaseC {
+class Device : public zeftest::TestDriver {
  public:
   WindowTags windows{*this};
   LongTag useOldAffects{*this, {0x14FE, "UseOldAffects", {}}, {0, 1}, {1}};

@@ -128,11 +128,13 @@ struct WindowTags {
   LongTag subWindow;
 };
 
-// Opens and starts a driver as the host's open and start messages do.
+// Opens and starts a driver as the host's open and start messages do, the
+// device lock of the start released as the host entry point releases it.
 inline void StartDriver(SDKDriverBaseC& driver) {
   driver.OnNewDriver();
   driver.OnStartDriver();
   driver.NumberAllTags();
+  driver.ReleasePendingLock();
 }
 
 // The code of the error that `f` raises, or 0.

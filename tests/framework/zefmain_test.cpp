@@ -51,7 +51,7 @@ TEST_F(ZefMainTest, TheOpenMakesOnlyTheConfigurationTagsVisible) {
   EXPECT_EQ(number, 1290);
   ASSERT_EQ(host_.Send(ZEF_DRV_SDRIVER), 0);
   EXPECT_EQ(host_.Send(ZEF_TAG_GET_LENGTH, 0, &count), 0);
-  EXPECT_EQ(count, 9);
+  EXPECT_EQ(count, 9 + static_cast<long>(device().AddedStartTagNumbers().size()));
 }
 
 TEST_F(ZefMainTest, TwoInstancesAreOpenAtOnce) {

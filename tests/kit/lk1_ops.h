@@ -45,6 +45,30 @@ inline auto FileClose() { return Op<decltype(LkFileClose)>(8); }
 inline auto FileOpenRead() { return Op<decltype(LkFileOpenRead)>(10); }
 inline auto FileRead() { return Op<decltype(LkFileRead)>(11); }
 inline auto InvertBytes() { return Op<decltype(LkInvertBytes)>(53); }
+inline auto OpenModule() { return Op<decltype(LkOpenModule)>(29); }
+inline auto CloseModule() { return Op<decltype(LkCloseModule)>(30); }
+inline auto RunTransfer() { return Op<decltype(LkRunTransfer)>(35); }
+inline auto ConnectModule() { return Op<decltype(LkConnectModule)>(70); }
+inline auto OpenSecondModule() { return Op<decltype(LkOpenSecondModule)>(71); }
+inline auto CloseCallbackModule() { return Op<decltype(LkCloseCallbackModule)>(72); }
+inline auto OpenReader() { return Op<decltype(LkOpenReader)>(88); }
+inline auto Read() { return Op<decltype(LkRead)>(89); }
+inline auto CloseReader() { return Op<decltype(LkCloseReader)>(90); }
+inline auto PreviewCallback() { return Op<decltype(LkPreviewCallback)>(129); }
+inline auto PrepareThreads() { return Op<decltype(LkPrepareThreads)>(282); }
+inline auto EndThreadWork() { return Op<decltype(LkEndThreadWork)>(304); }
+inline auto BeginThreadWork() { return Op<decltype(LkBeginThreadWork)>(305); }
+inline auto CreateImage() { return Op<decltype(LkCreateImage)>(310); }
+inline auto ReleaseImage() { return Op<decltype(LkReleaseImage)>(311); }
+inline auto SetImageAttribute() { return Op<decltype(LkSetImageAttribute)>(312); }
+inline auto GetImageAttribute() { return Op<decltype(LkGetImageAttribute)>(313); }
+inline auto AppendImageData() { return Op<decltype(LkAppendImageData)>(314); }
+inline auto FinishImage() { return Op<decltype(LkFinishImage)>(315); }
+inline auto WriteImageBytes() { return Op<decltype(LkWriteImageBytes)>(319); }
+inline auto CreateView() { return Op<decltype(LkCreateView)>(320); }
+inline auto ReleaseView() { return Op<decltype(LkReleaseView)>(321); }
+inline auto SetViewKey() { return Op<decltype(LkSetViewKey)>(322); }
+inline auto DrawImage() { return Op<decltype(LkDrawImage)>(342); }
 
 // The text the runtime gives a text, as the module's translation does it:
 // the pair of 264 and 267, or the text itself.

@@ -2,6 +2,7 @@
 // VerQueryValueA, the versions built-in libraries report, and the Windows
 // version records.
 #include "win32/version.h"
+#include "win32/version_block.h"
 
 #include <gtest/gtest.h>
 
@@ -195,3 +196,13 @@ TEST_F(VersionTest, TheReportedWindowsVersionCanBeSet) {
 }
 
 }  // namespace
+
+// A node whose key runs to its end has its empty value at that end, not
+// past it (the value's offset is used as a pointer into the block).
+TEST(VersionBlockTest, AnEmptyValueNeverLiesPastItsNode) {
+  const uint8_t block[] = {0x0e, 0x00, 0x00, 0x00, 0x00, 0x00, 0x60, 0x00, 0x3a, 0x36, 0x01, 0x00, 0x00, 0x00};
+  const auto value = zefwin::FindVersionValue(block, sizeof block, {});
+  ASSERT_TRUE(value.has_value());
+  EXPECT_EQ(value->size, 0u);
+  EXPECT_LE(value->offset, sizeof block);
+}
