@@ -105,6 +105,11 @@ class KRV400DriverC : public SDKDriverBaseC, public virtual KRV400IoC {
   long GetWaitCancelToFinish() const { return waitCancelToFinish_; }
   long GetWaitCountersToFinish() const { return waitCountersToFinish_; }
 
+ protected:
+  // The Still Image transport lists without probing while the device list
+  // is built.
+  bool IsBuildingDeviceList() const override { return IsEnumeratingDevices(); }
+
  private:
   // ---- The scanner protocol's side of the driver ----
   // One pass of Transact: the header and data written, the reply header

@@ -56,7 +56,7 @@ void KRV400DriverC::Transact(std::string_view command, std::string& reply, const
       SendAndCheckReply(command, reply, data);
       return;
     } catch (const SDKErrorC& error) {
-      if (error.code != KRV_ERR_BUSY) throw;
+      if (error.code != SDK_ERR_DEVICE_BUSY) throw;
     }
     WaitBeforeRetry();
   }
@@ -67,7 +67,7 @@ long KRV400DriverC::RequestImageBlock(std::string& reply) {
     try {
       return SendAndCheckReply(KRV_CMD_IMG, reply, {});
     } catch (const SDKErrorC& error) {
-      if (error.code != KRV_ERR_BUSY) return error.code;
+      if (error.code != SDK_ERR_DEVICE_BUSY) return error.code;
     }
     try {
       WaitBeforeRetry();

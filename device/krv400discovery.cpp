@@ -63,7 +63,7 @@ long WaitTime(const std::string& section, const char* key, long defaultValue) {
 
 bool KRV400DriverC::IdentifyModel(const char*) {
   const long model = GetModelId();
-  if (!GetImageHelperLib()) SetImageHelperLib(CreateImageHelperLib());
+  if (!GetImageHelperLib()) SetImageHelperLib(CreateImageHelperLib(*this));
   std::string name(KRV_PRODUCT_NAME_SIZE, '\0');
   ReadModelName(name);
   const auto expected = std::find_if(std::begin(kModelNames), std::end(kModelNames),

@@ -3,7 +3,9 @@
 
 #include <new>
 
+#include "device/krv400io.h"
 #include "include/sdk.h"
+#include "transport/scsiiosti.h"
 #include "win32/environment.h"
 #include "win32/file.h"
 #include "win32/module.h"
@@ -31,7 +33,7 @@ std::string MakerWindowsFolder() {
   return kFallbackWindowsFolder;
 }
 
-ImageHelperLibC::ImageHelperLibC() { loaded_ = LoadLibraries(); }
+ImageHelperLibC::ImageHelperLibC(KRV400IoC& owner) : owner_(owner) { loaded_ = LoadLibraries(); }
 
 ImageHelperLibC::~ImageHelperLibC() { Release(); }
 
@@ -93,8 +95,29 @@ int32_t ImageHelperLibC::DDEBinDo(const uint8_t* input, uint8_t* output, const m
 
 int32_t ImageHelperLibC::DDEBinDelete() { return delete_ ? delete_() : maker::kKoblaNoContext; }
 
-std::unique_ptr<ImageHelperLibC> CreateImageHelperLib() {
-  return std::unique_ptr<ImageHelperLibC>(new (std::nothrow) ImageHelperLibC());
+bool ImageHelperLibC::RawRead(std::span<uint8_t> buffer) {
+  ScsiIoTypeSTI* device = owner_.GetStiWorker();
+  if (!loaded_ || !device) return false;
+  uint32_t length = static_cast<uint32_t>(buffer.size());
+  try {
+    return device->RawRead(buffer.data(), &length, nullptr) == S_OK;
+  } catch (const SDKErrorC&) {
+    return false;
+  }
+}
+
+bool ImageHelperLibC::RawWrite(std::span<const uint8_t> data) {
+  ScsiIoTypeSTI* device = owner_.GetStiWorker();
+  if (!loaded_ || !device) return false;
+  try {
+    return device->RawWrite(data.data(), static_cast<uint32_t>(data.size()), nullptr) == S_OK;
+  } catch (...) {
+    return false;
+  }
+}
+
+std::unique_ptr<ImageHelperLibC> CreateImageHelperLib(KRV400IoC& owner) {
+  return std::unique_ptr<ImageHelperLibC>(new (std::nothrow) ImageHelperLibC(owner));
 }
 
 DWORD DeviceFilterLockC::Lock(long) {

@@ -12,10 +12,13 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <span>
 #include <string>
 
 #include "maker/maker_libs.h"
 #include "win32/types.h"
+
+class KRV400IoC;
 
 // What the Kotrun entries answer when Kotrun cannot be called.
 constexpr int32_t KRV_KOTRUN_UNAVAILABLE = maker::kKotrunInternal;
@@ -24,8 +27,9 @@ constexpr size_t KRV_WINDOWS_FOLDER_MAX = 260;
 
 class ImageHelperLibC {
  public:
-  // Loads the libraries. Host thread.
-  ImageHelperLibC();
+  // Loads the libraries; `owner` is the I/O part through which the Still
+  // Image device is reached. Host thread.
+  explicit ImageHelperLibC(KRV400IoC& owner);
   ~ImageHelperLibC();
   ImageHelperLibC(const ImageHelperLibC&) = delete;
   ImageHelperLibC& operator=(const ImageHelperLibC&) = delete;
@@ -48,9 +52,16 @@ class ImageHelperLibC {
   int32_t DDEBinDo(const uint8_t* input, uint8_t* output, const maker::ImagePairRecord* pair);
   int32_t DDEBinDelete();
 
+  // The owner's Still Image device's raw data: false when Kotrun is not
+  // loaded, no device is open, or the transfer failed; a raised error code
+  // is a failure too.
+  bool RawRead(std::span<uint8_t> buffer);
+  bool RawWrite(std::span<const uint8_t> data);
+
  private:
   bool LoadLibraries();
 
+  KRV400IoC& owner_;
   HMODULE kotrun_ = nullptr;
   HMODULE kobla_ = nullptr;
   maker::InitDDEBinFn init_ = nullptr;
@@ -62,7 +73,7 @@ class ImageHelperLibC {
 };
 
 // A new holder of the libraries; none when it cannot be allocated.
-std::unique_ptr<ImageHelperLibC> CreateImageHelperLib();
+std::unique_ptr<ImageHelperLibC> CreateImageHelperLib(KRV400IoC& owner);
 
 // The Windows folder the maker's folder lies under: "windir", else the
 // special folder, else the system's answer, else "c:\windows".

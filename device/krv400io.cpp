@@ -13,7 +13,9 @@
 #include "device/krv400tokens.h"
 #include "include/sdk.h"
 #include "include/sdkscsi.h"
+#include "transport/scsiiosti.h"
 #include "transport/sdkgeneric.h"
+#include "transport/sdkwow64.h"
 #include "win32/clock.h"
 
 namespace {
@@ -80,6 +82,7 @@ void KRV400IoC::SetExpectedReplyLength(uint32_t length) {
 }
 
 uint32_t KRV400IoC::Read(std::span<uint8_t> buffer) {
+  if (IsScsiMode()) return SDKScsiC::Read(buffer);
   if (!IsNetworkLinkInUse()) return ReadViaMessages(buffer);
   bool repeated = false;
   for (;;) {
@@ -96,6 +99,10 @@ uint32_t KRV400IoC::Read(std::span<uint8_t> buffer) {
 }
 
 void KRV400IoC::Write(std::span<const uint8_t> data) {
+  if (IsScsiMode()) {
+    SDKScsiC::Write(data);
+    return;
+  }
   if (!IsNetworkLinkInUse()) {
     WriteViaMessages(data);
     return;
@@ -112,11 +119,20 @@ void KRV400IoC::Write(std::span<const uint8_t> data) {
 
 void KRV400IoC::CheckStatus(long code, const void* status) {
   try {
-    SDKDevC::CheckStatus(code, status);
+    SDKSTIPassthroughC::CheckStatus(code, status);
   } catch (const SDKErrorC& error) {
-    if (error.code == KRV_ERR_COMMAND_FAILED) SDKThrow(KRV_ERR_IO);
+    if (error.code == SDK_ERR_COMMAND_FAILED) SDKThrow(KRV_ERR_IO);
     throw;
   }
+}
+
+bool KRV400IoC::AcceptsStiDevice(const SDKStiDeviceRecord* record) {
+  return record && AcceptsStiDeviceName(record->description);
+}
+
+void KRV400IoC::ExecSti(std::span<const uint8_t> cdb, uint32_t cdbLength, std::span<uint8_t> data,
+                        uint32_t direction) {
+  PassThrough(cdbLength != 0 ? cdb.first(std::min<size_t>(cdbLength, cdb.size())) : cdb, data, direction);
 }
 
 uint32_t KRV400IoC::ReadViaMessages(std::span<uint8_t> buffer) {
@@ -124,11 +140,11 @@ uint32_t KRV400IoC::ReadViaMessages(std::span<uint8_t> buffer) {
   CommandResult result;
   std::fill(buffer.begin(), buffer.end(), 0);
   request.SetOperationCode(SDK_GENERIC_READ);
-  PassThrough(request.GetBytes(), buffer, SRB_DIR_IN);
+  CommandIn(request, buffer);
   request.SetOperationCode(SDK_GENERIC_REPORT_RESULT);
-  PassThrough(request.GetBytes(), std::span<uint8_t>(result.GetBuffer(), result.GetLength()), SRB_DIR_IN);
+  Command(request, result);
   if (result.GetResult() != 0) SDKThrow(result.GetResult());
-  // The count comes from the computer that serves the device.
+  // The count comes from the instance that owns the device.
   if (result.GetReadSize() > buffer.size()) SDKThrow(SDK_ERR_OUT_OF_ORDER);
   return result.GetReadSize();
 }
@@ -136,24 +152,63 @@ uint32_t KRV400IoC::ReadViaMessages(std::span<uint8_t> buffer) {
 void KRV400IoC::WriteViaMessages(std::span<const uint8_t> data) {
   GenericCDB request;
   CommandResult result;
-  std::vector<uint8_t> outgoing(data.begin(), data.end());
   request.SetOperationCode(SDK_GENERIC_WRITE);
-  PassThrough(request.GetBytes(), outgoing, SRB_DIR_OUT);
+  CommandOut(request, data);
   request.SetOperationCode(SDK_GENERIC_REPORT_RESULT);
-  PassThrough(request.GetBytes(), std::span<uint8_t>(result.GetBuffer(), result.GetLength()), SRB_DIR_IN);
+  Command(request, result);
   if (result.GetResult() != 0) SDKThrow(result.GetResult());
 }
 
 void KRV400IoC::PassThrough(std::span<const uint8_t> command, std::span<uint8_t> data, uint32_t direction) {
-  if (IsStandardInquiry(command)) return;
+  if (!IsScsiMode() && IsStandardInquiry(command)) return;
   ServeGenericCDB(command, data, direction);
+}
+
+bool KRV400IoC::HasStillImageDevice() const {
+  ScsiIoTypeSTI* worker = GetStiWorker();
+  return worker && worker->IsOpen();
+}
+
+void KRV400IoC::AdjustForWow64() {
+  if (wow64Done_) return;
+  // The answer holds for the whole process.
+  static const bool underWow64 = IsRunningUnderWow64();
+  if (!underWow64) {
+    wow64Done_ = true;
+    return;
+  }
+  if (HasStillImageDevice()) {
+    GetStiWorker()->SetDirectEscape(true);
+    wow64Done_ = true;
+  }
+}
+
+long KRV400IoC::ServeRead(std::span<uint8_t> data) {
+  if (IsScsiMode()) {
+    WithDeviceLock([&] { SDKScsiC::Read(data); });
+    return 0;
+  }
+  if (!HasStillImageDevice()) return KRV_ERR_NOT_RESPONDING;
+  const bool read = WithDeviceLock([&] { return imageLib_ && imageLib_->RawRead(data); });
+  return read ? 0 : KRV_ERR_SESSION_REFUSED;
+}
+
+long KRV400IoC::ServeWrite(std::span<const uint8_t> data) {
+  if (IsScsiMode()) {
+    WithDeviceLock([&] { SDKScsiC::Write(data); });
+    return 0;
+  }
+  if (!HasStillImageDevice()) return KRV_ERR_NOT_RESPONDING;
+  const bool written = WithDeviceLock([&] { return imageLib_ && imageLib_->RawWrite(data); });
+  return written ? 0 : KRV_ERR_SESSION_REFUSED;
 }
 
 void KRV400IoC::ServeGenericCDB(std::span<const uint8_t> command, std::span<uint8_t> data, uint32_t direction) {
   if (GetStateFlag()) {
-    if (direction == SRB_DIR_IN) std::fill(data.begin(), data.end(), 0);
+    if (direction == SDK_DIR_IN) std::fill(data.begin(), data.end(), 0);
     return;
   }
+  AdjustForWow64();
   GenericCDB request;
   request.Assign(command);
   switch (request.GetOperationCode()) {
@@ -166,11 +221,19 @@ void KRV400IoC::ServeGenericCDB(std::span<const uint8_t> command, std::span<uint
     }
     case SDK_GENERIC_READ:
       std::fill(data.begin(), data.end(), KRV_UNREAD_FILL);
-      lastResult = KRV_ERR_NOT_RESPONDING;
-      lastReadSize = static_cast<uint32_t>(data.size());
+      try {
+        lastResult = static_cast<int32_t>(ServeRead(data));
+        lastReadSize = static_cast<uint32_t>(data.size());
+      } catch (const SDKErrorC& error) {
+        lastResult = static_cast<int32_t>(error.code);
+      }
       break;
     case SDK_GENERIC_WRITE:
-      lastResult = KRV_ERR_NOT_RESPONDING;
+      try {
+        lastResult = static_cast<int32_t>(ServeWrite(data));
+      } catch (const SDKErrorC& error) {
+        lastResult = static_cast<int32_t>(error.code);
+      }
       break;
     default:
       break;

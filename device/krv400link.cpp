@@ -120,7 +120,7 @@ void DeviceNetSocketC::CheckConnectionStatus(DWORD start) {
   std::vector<uint8_t> payload;
   ReceiveMessage(payload);
   if (payload.size() < kReadyLength) SDKThrow(SDK_ERR_OUT_OF_ORDER);
-  if (payload[kReadyStatusOffset] != 0) SDKThrow(KRV_ERR_BUSY);
+  if (payload[kReadyStatusOffset] != 0) SDKThrow(SDK_ERR_DEVICE_BUSY);
 }
 
 void DeviceNetSocketC::SetTimeouts(DWORD milliseconds) {

@@ -43,7 +43,7 @@ class DeviceNetSocketC {
   // not start, the address cannot be had or no connection came within the
   // connect budget (the call then takes the whole budget). Raises what the
   // ready message says: SDK_ERR_OUT_OF_ORDER when it is missing or short,
-  // KRV_ERR_BUSY when the scanner is busy, SDK_ERR_QUEUE_TIMEOUT when it
+  // SDK_ERR_DEVICE_BUSY when the scanner is busy, SDK_ERR_QUEUE_TIMEOUT when it
   // did not come within the budget.
   virtual long Connect(const char* address);
   // Closes the socket; a buffered message is kept. Answers 0.

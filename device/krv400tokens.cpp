@@ -21,7 +21,7 @@ const std::array<DeviceStatusToken, 29> DeviceStatusTokenTable = {{
     {"#errFB  PJ  ", KRV_ERR_PAPER_JAM},   {"#errFB  PE  ", SDK_ERR_PAPER_OUT},
     {"#errFB  ERR ", KRV_ERR_FATAL},       {"#errFB  LTF ", KRV_ERR_LAMP_FATAL},
     {"#errFB  LOCK", KRV_ERR_CR_LOCK},     {"#errFB  DFED", KRV_ERR_DOUBLE_FEED},
-    {"#nrdRSVD", KRV_ERR_NOT_READY},       {"#nrdBUSY", KRV_ERR_BUSY},
+    {"#nrdRSVD", KRV_ERR_NOT_READY},       {"#nrdBUSY", SDK_ERR_DEVICE_BUSY},
     {"#atnCAN ", SDK_ERR_CANCELLED},       {"#parFAIL", KRV_ERR_PARAMETER_FAILED},
     {"#parLOST", KRV_ERR_RESULT_LOST},
 }};

@@ -13,6 +13,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "include/sdk.h"
+
 // ---- Commands: four characters, blank-padded ----
 constexpr std::string_view KRV_CMD_INFO = "INFO";
 constexpr std::string_view KRV_CMD_CAPA = "CAPA";
@@ -60,11 +62,15 @@ constexpr size_t KRV_WIDE_VALUE_SIZE = 1 + KRV_WIDE_VALUE_DIGITS;
 constexpr size_t KRV_SHORT_VALUE_SIZE = 1 + KRV_SHORT_VALUE_DIGITS;
 
 // ---- Error codes of the protocol ----
+// Besides these, the kit's: a busy scanner (SDK_ERR_DEVICE_BUSY, which the
+// exchange tries again), a reply out of order (SDK_ERR_OUT_OF_ORDER), a
+// cancel (SDK_ERR_CANCELLED), paper out (SDK_ERR_PAPER_OUT), and the
+// transport's failed command (SDK_ERR_COMMAND_FAILED), which the I/O
+// routing reports as KRV_ERR_IO.
 constexpr long KRV_ERR_NOT_READY = -4400;  // the scanner is reserved ("#nrdRSVD")
 constexpr long KRV_ERR_PAPER_JAM = -4426;
 constexpr long KRV_ERR_COVER_OPEN = -4429;
 constexpr long KRV_ERR_SESSION_REFUSED = -4431;  // also a failed raw Still Image transfer
-constexpr long KRV_ERR_BUSY = -4437;             // the scanner is busy: the exchange tries again
 constexpr long KRV_ERR_IO = -4523;               // the scanner reported an input/output error
 constexpr long KRV_ERR_DOUBLE_FEED = -4619;
 constexpr long KRV_ERR_NOT_RESPONDING = -4710;  // also: the scanner closed the connection
@@ -78,9 +84,6 @@ constexpr long KRV_ERR_RESULT_LOST = -4721;
 // A reply of the network link shorter than asked, beginning with 0x03:
 // travels only between the link, the I/O routing and the page read.
 constexpr long KRV_ERR_SHORT_REPLY = -4728;
-// The transport's code of a failed command status, which the I/O routing
-// reports as KRV_ERR_IO.
-constexpr long KRV_ERR_COMMAND_FAILED = -4561;
 
 // ---- Status tokens ----
 struct DeviceStatusToken {

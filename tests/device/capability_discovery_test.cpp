@@ -12,7 +12,7 @@
 
 namespace {
 
-using zeftest::Bytes;
+using zeftest::AsBytes;
 using zeftest::RaisedCode;
 using zeftest::ReplyHeader;
 
@@ -23,7 +23,7 @@ void ScriptReply(zeftest::ScriptedDriver& driver, const char* word, const std::s
   char digits[8];
   std::snprintf(digits, sizeof digits, "%07zx", data.size());
   driver.ScriptRead(ReplyHeader(word, 'x', digits));
-  driver.ScriptRead(Bytes(data));
+  driver.ScriptRead(AsBytes(data));
 }
 
 // Every test leaves the process-wide capability table as it found it.

@@ -11,11 +11,11 @@
 
 namespace {
 
-using zeftest::Bytes;
+using zeftest::AsBytes;
+using zeftest::AsText;
 using zeftest::ExchangeTest;
 using zeftest::RaisedCode;
 using zeftest::ReplyHeader;
-using zeftest::Text;
 
 const std::string kOpenScan = "\x1CX";
 const std::vector<uint8_t> kAccept = {KRV_ACK_ACCEPT};
@@ -26,9 +26,9 @@ TEST_F(ExchangeTest, ParaWritesHeaderThenTheDataBlock) {
   driver_.ScriptRead(ReplyHeader("PARA"));
   std::string reply;
   driver_.Exchange('X', "PARA", reply, block);
-  EXPECT_EQ(WrittenTexts(), (std::vector<std::string>{kOpenScan, "PARAx0000064", Text(block)}));
+  EXPECT_EQ(WrittenTexts(), (std::vector<std::string>{kOpenScan, "PARAx0000064", AsText(block)}));
   EXPECT_EQ(driver_.CallTexts(), (std::vector<std::string>{"Write 2", "Read 1", "Write 12", "Write 100", "Read 64"}));
-  EXPECT_EQ(reply, Text(ReplyHeader("PARA")));
+  EXPECT_EQ(reply, AsText(ReplyHeader("PARA")));
 }
 
 TEST_F(ExchangeTest, ASessionOpensBeforeTheFirstCommandAndAfterFinishOnly) {
@@ -56,7 +56,7 @@ TEST_F(ExchangeTest, FinishNeverOpensASession) {
 }
 
 TEST_F(ExchangeTest, BusySendsTheWholeCommandAgainAfterAPause) {
-  const std::vector<uint8_t> block = Bytes("#ADF");
+  const std::vector<uint8_t> block = AsBytes("#ADF");
   driver_.ScriptRead(kAccept);
   driver_.ScriptRead(ReplyHeader("PARA", 'x', "0000000", "#nrdBUSY"));
   driver_.ScriptRead(ReplyHeader("PARA", 'x', "0000000", "#pst#nrdBUSY"));
@@ -107,7 +107,7 @@ TEST_F(ExchangeTest, TheLengthLetterGivesTheDataBlockSize) {
     driver_.ScriptRead(kAccept);
     driver_.ScriptRead(ReplyHeader("INFO", c.letter, "0000010"));
     const std::string data(c.bytes, 'v');
-    driver_.ScriptRead(Bytes(data));
+    driver_.ScriptRead(AsBytes(data));
     std::string reply;
     driver_.Command('X', "INFO", reply);
     EXPECT_EQ(driver_.CallTexts().back(), "Read " + std::to_string(c.bytes)) << c.letter;
@@ -123,7 +123,7 @@ TEST_F(ExchangeTest, AnEmptyDataBlockIsNotReadAndTheReplyIsTheHeader) {
   std::string reply;
   driver_.Command('X', "TRDT", reply);
   EXPECT_EQ(driver_.CallTexts(), (std::vector<std::string>{"Write 2", "Read 1", "Write 12", "Read 64"}));
-  EXPECT_EQ(reply, Text(ReplyHeader("TRDT", 'x', "0000000", "#lft")));
+  EXPECT_EQ(reply, AsText(ReplyHeader("TRDT", 'x', "0000000", "#lft")));
 }
 
 TEST_F(ExchangeTest, AnAnnouncedLengthBeyondAnyTransportIsNotRead) {
@@ -194,7 +194,7 @@ TEST_F(ExchangeTest, ATransportErrorPassesToTheCaller) {
 TEST_F(ExchangeTest, TransactOpensNoSessionAndReadsNoDataBlock) {
   driver_.ScriptRead(ReplyHeader("PARA", 'x', "0000040"));
   std::string reply;
-  driver_.Transact("PARA", reply, Bytes("#ADF"));
+  driver_.Transact("PARA", reply, AsBytes("#ADF"));
   EXPECT_EQ(driver_.CallTexts(), (std::vector<std::string>{"Write 12", "Write 4", "Read 64"}));
 }
 
@@ -203,7 +203,7 @@ TEST_F(ExchangeTest, AnImageBlockRequestAnswersTheReadOrTheCode) {
   driver_.ScriptRead(ReplyHeader("IMG ", 'x', "0000000", "#nrdBUSY"));
   driver_.ScriptRead(ReplyHeader("IMG ", 'x', "0000100", "#pst#typIMGA"));
   EXPECT_EQ(driver_.RequestImageBlock(reply), 64);
-  EXPECT_EQ(reply, Text(ReplyHeader("IMG ", 'x', "0000100", "#pst#typIMGA")));
+  EXPECT_EQ(reply, AsText(ReplyHeader("IMG ", 'x', "0000100", "#pst#typIMGA")));
   driver_.ScriptRead(ReplyHeader("IMG ", 'x', "0000000", "#errADF PJ  "));
   EXPECT_EQ(driver_.RequestImageBlock(reply), KRV_ERR_PAPER_JAM);
   driver_.ScriptFailure("Read", KRV_ERR_NOT_RESPONDING);

@@ -13,7 +13,7 @@
 
 namespace {
 
-using zeftest::Bytes;
+using zeftest::AsBytes;
 using zeftest::ReplyHeader;
 
 class ExchangeOverLinkTest : public ::testing::Test {
@@ -30,7 +30,7 @@ TEST_F(ExchangeOverLinkTest, EachWriteCarriesTheLengthOfItsAnswer) {
       ReplyHeader("FIN "),  // a finish, so that the next command opens a session
       {KRV_ACK_ACCEPT},     // the command session
       ReplyHeader("INFO", 'x', "0000010"),
-      Bytes(info),
+      AsBytes(info),
       {},  // the header of a command with data
       ReplyHeader("PARA"),
   }));
@@ -39,8 +39,8 @@ TEST_F(ExchangeOverLinkTest, EachWriteCarriesTheLengthOfItsAnswer) {
   driver_.SendFinish();
   driver_.Command('X', "INFO", reply);
   EXPECT_EQ(reply, info);
-  driver_.Exchange('X', "PARA", reply, Bytes("#ADF"));
-  EXPECT_EQ(reply, zeftest::Text(ReplyHeader("PARA")));
+  driver_.Exchange('X', "PARA", reply, AsBytes("#ADF"));
+  EXPECT_EQ(reply, zeftest::AsText(ReplyHeader("PARA")));
   driver_.Disconnect();
   peer_.Join();
 
@@ -50,7 +50,7 @@ TEST_F(ExchangeOverLinkTest, EachWriteCarriesTheLengthOfItsAnswer) {
   std::vector<std::string> data;
   for (size_t i = 1; i < received.size(); ++i) {
     expected.push_back(received[i].ExpectedReplyLength());
-    data.push_back(zeftest::Text(received[i].Data()));
+    data.push_back(zeftest::AsText(received[i].Data()));
   }
   EXPECT_EQ(expected, (std::vector<uint32_t>{64, 1, 64, 16, 0, 64}));
   EXPECT_EQ(data, (std::vector<std::string>{"FIN x0000000", "\x1CX", "INFOx0000000", "", "PARAx0000004", "#ADF"}));

@@ -21,7 +21,10 @@ struct Page {
   maker::ScanRecord scan{1, 300, {}};
 };
 
-class ImageHelperLibTest : public zeftest::RootTest {};
+class ImageHelperLibTest : public zeftest::RootTest {
+ protected:
+  KRV400IoC owner_;
+};
 
 // Nothing of the libraries is called: every entry reports it.
 void ExpectNothingCallable(ImageHelperLibC& library) {
@@ -38,7 +41,7 @@ void ExpectNothingCallable(ImageHelperLibC& library) {
 TEST_F(ImageHelperLibTest, BothLibrariesGiveAllFiveEntries) {
   zeftest::InstallMakerLibrary(maker::kKotrunFile);
   zeftest::InstallMakerLibrary(maker::kKoblaFile);
-  ImageHelperLibC library;
+  ImageHelperLibC library(owner_);
   EXPECT_TRUE(library.IsLoaded());
   EXPECT_TRUE(library.IsReady());
   Page page;
@@ -53,13 +56,13 @@ TEST_F(ImageHelperLibTest, BothLibrariesGiveAllFiveEntries) {
 
 TEST_F(ImageHelperLibTest, WithoutKotrunNothingIsLoaded) {
   zeftest::InstallMakerLibrary(maker::kKoblaFile);
-  ImageHelperLibC library;
+  ImageHelperLibC library(owner_);
   ExpectNothingCallable(library);
 }
 
 TEST_F(ImageHelperLibTest, KotrunAloneIsLoadedButNotReady) {
   zeftest::InstallMakerLibrary(maker::kKotrunFile);
-  ImageHelperLibC library;
+  ImageHelperLibC library(owner_);
   EXPECT_TRUE(library.IsLoaded());
   EXPECT_FALSE(library.IsReady());
   const maker::ParameterRecord parameters{1, 300, 0, 0, {}};
@@ -69,7 +72,7 @@ TEST_F(ImageHelperLibTest, KotrunAloneIsLoadedButNotReady) {
 TEST_F(ImageHelperLibTest, AfterReleaseNoEntryIsCalled) {
   zeftest::InstallMakerLibrary(maker::kKotrunFile);
   zeftest::InstallMakerLibrary(maker::kKoblaFile);
-  ImageHelperLibC library;
+  ImageHelperLibC library(owner_);
   library.Release();
   ExpectNothingCallable(library);
 }
@@ -78,10 +81,10 @@ TEST_F(ImageHelperLibTest, TheWindowsFolderComesFromWindir) {
   zeftest::InstallMakerLibrary(maker::kKotrunFile);
   char saved[KRV_WINDOWS_FOLDER_MAX + 1] = "";
   ASSERT_GT(GetEnvironmentVariableA("windir", saved, sizeof saved), 0u);
-  EXPECT_TRUE(ImageHelperLibC().IsLoaded());
+  EXPECT_TRUE(ImageHelperLibC(owner_).IsLoaded());
   ASSERT_TRUE(SetEnvironmentVariableA("windir", "C:\\OtherWindows"));
   EXPECT_EQ(MakerWindowsFolder(), "C:\\OtherWindows");
-  EXPECT_FALSE(ImageHelperLibC().IsLoaded());
+  EXPECT_FALSE(ImageHelperLibC(owner_).IsLoaded());
   SetEnvironmentVariableA("windir", saved);
 }
 

@@ -14,7 +14,7 @@
 
 namespace {
 
-using zeftest::Bytes;
+using zeftest::AsBytes;
 using zeftest::LoopbackPeer;
 using zeftest::PeerConnection;
 using zeftest::RaisedCode;
@@ -45,7 +45,7 @@ TEST(GenericRequests, ReadsAndWritesThroughMessagesRaiseTheResult) {
   KRV400IoC io;
   std::vector<uint8_t> buffer(16, 0x11);
   EXPECT_EQ(RaisedCode([&] { io.Read(buffer); }), KRV_ERR_NOT_RESPONDING);
-  EXPECT_EQ(RaisedCode([&] { io.Write(Bytes("INFOx0000000")); }), KRV_ERR_NOT_RESPONDING);
+  EXPECT_EQ(RaisedCode([&] { io.Write(AsBytes("INFOx0000000")); }), KRV_ERR_NOT_RESPONDING);
 }
 
 TEST(GenericRequests, ASimulatedDeviceReadsZerosAndAcceptsWrites) {
@@ -54,7 +54,7 @@ TEST(GenericRequests, ASimulatedDeviceReadsZerosAndAcceptsWrites) {
   std::vector<uint8_t> buffer(16, 0x11);
   EXPECT_EQ(io.Read(buffer), 0u);
   EXPECT_EQ(buffer, std::vector<uint8_t>(16, 0));
-  EXPECT_EQ(RaisedCode([&] { io.Write(Bytes("INFOx0000000")); }), 0);
+  EXPECT_EQ(RaisedCode([&] { io.Write(AsBytes("INFOx0000000")); }), 0);
 }
 
 TEST(GenericRequests, AStandardInquiryIsNotCarriedOut) {
@@ -72,8 +72,8 @@ TEST(GenericRequests, AStandardInquiryIsNotCarriedOut) {
 
 TEST(StatusCheck, AFailedCommandIsAnInputOutputError) {
   KRV400IoC io;
-  EXPECT_EQ(RaisedCode([&] { io.CheckStatus(KRV_ERR_COMMAND_FAILED, nullptr); }), KRV_ERR_IO);
-  EXPECT_EQ(RaisedCode([&] { io.CheckStatus(KRV_ERR_BUSY, nullptr); }), KRV_ERR_BUSY);
+  EXPECT_EQ(RaisedCode([&] { io.CheckStatus(SDK_ERR_COMMAND_FAILED, nullptr); }), KRV_ERR_IO);
+  EXPECT_EQ(RaisedCode([&] { io.CheckStatus(SDK_ERR_DEVICE_BUSY, nullptr); }), SDK_ERR_DEVICE_BUSY);
   EXPECT_EQ(RaisedCode([&] { io.CheckStatus(0, nullptr); }), 0);
 }
 
@@ -107,8 +107,8 @@ TEST_F(LinkRoutingTest, TheFirstWriteOpensTheSession) {
     c.ReceiveUntilClosed();
   });
   Connect();
-  io_.Write(Bytes("\x1CX"));
-  io_.Write(Bytes("INFOx0000000"));
+  io_.Write(AsBytes("\x1CX"));
+  io_.Write(AsBytes("INFOx0000000"));
   io_.ReleaseNetworkLink();
   io_.ReleaseNetworkLink();
   io_.Disconnect();
@@ -117,8 +117,8 @@ TEST_F(LinkRoutingTest, TheFirstWriteOpensTheSession) {
   ASSERT_EQ(received.size(), 4u);
   EXPECT_EQ(received[0].header[2], NETLINK_TYPE_SESSION);
   EXPECT_EQ(received[0].header[3], NETLINK_SESSION_OPEN);
-  EXPECT_EQ(received[1].Data(), Bytes("\x1CX"));
-  EXPECT_EQ(received[2].Data(), Bytes("INFOx0000000"));
+  EXPECT_EQ(received[1].Data(), AsBytes("\x1CX"));
+  EXPECT_EQ(received[2].Data(), AsBytes("INFOx0000000"));
   // The session closes once.
   EXPECT_EQ(received[3].header[2], NETLINK_TYPE_SESSION);
   EXPECT_EQ(received[3].header[3], NETLINK_SESSION_CLOSE);
@@ -134,7 +134,7 @@ TEST_F(LinkRoutingTest, ANewConnectionOpensASessionOfItsOwn) {
       c.ReceiveUntilClosed();
     });
     Connect();
-    io_.Write(Bytes("FIN x0000000"));
+    io_.Write(AsBytes("FIN x0000000"));
     io_.Disconnect();
     peer_.Join();
     const auto& received = peer_.Connection().Received();
@@ -184,7 +184,7 @@ TEST_F(LinkRoutingTest, ABusyScannerIsAskedOnceMoreAfterAPause) {
       },
       2);
   const DWORD start = GetTickCount();
-  EXPECT_EQ(RaisedCode([&] { Connect(); }), KRV_ERR_BUSY);
+  EXPECT_EQ(RaisedCode([&] { Connect(); }), SDK_ERR_DEVICE_BUSY);
   EXPECT_EQ(GetTickCount() - start, KRV_RECONNECT_WAIT_MS);
   EXPECT_FALSE(io_.IsNetworkLinkInUse());
 }

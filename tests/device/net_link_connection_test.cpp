@@ -74,7 +74,7 @@ TEST_P(ReadyMessageTest, WhatTheScannerSaysFirstDecides) {
 
 INSTANTIATE_TEST_SUITE_P(Payloads, ReadyMessageTest,
                          ::testing::Values(ReadyCase{{0x05, 0x07, 0x00}, 0},
-                                           ReadyCase{{0x00, 0x00, 0x01}, KRV_ERR_BUSY},
+                                           ReadyCase{{0x00, 0x00, 0x01}, SDK_ERR_DEVICE_BUSY},
                                            ReadyCase{{0x00, 0x00}, SDK_ERR_OUT_OF_ORDER},
                                            ReadyCase{{}, SDK_ERR_OUT_OF_ORDER}));
 
@@ -116,7 +116,7 @@ TEST_F(NetLinkConnectionTest, AConnectionTheScannerClosedIsNotResponding) {
   EXPECT_EQ(RaisedCode([&] { link_.Read(bytes); }), KRV_ERR_NOT_RESPONDING);
   // Writing to it and reading again give the same code, never a hang.
   EXPECT_EQ(RaisedCode([&] {
-              link_.SendCommand(NETLINK_TYPE_DATA, zeftest::Bytes("INFOx0000000"));
+              link_.SendCommand(NETLINK_TYPE_DATA, zeftest::AsBytes("INFOx0000000"));
               link_.Read(bytes);
             }),
             KRV_ERR_NOT_RESPONDING);

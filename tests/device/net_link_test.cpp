@@ -65,10 +65,10 @@ TEST(NetLinkMessages, AnEmptyDataMessageOnlyAsksForTheReply) {
 TEST(NetLinkMessages, ADataMessageCarriesItsLengthsThenTheData) {
   ScriptedLink link;
   link.SetExpectedReplyLength(0x01020304);
-  link.SendCommand(NETLINK_TYPE_DATA, zeftest::Bytes("PARAx0000064"));
+  link.SendCommand(NETLINK_TYPE_DATA, zeftest::AsBytes("PARAx0000064"));
   std::vector<uint8_t> expected = {0x49, 0x53, 0x20, 0x00, 0x00, 0x0C, 0x00, 0x00, 0x00, 0x14,
                                    0x00, 0x00, 0x00, 0x00, 0x00, 0x0C, 0x01, 0x02, 0x03, 0x04};
-  const std::vector<uint8_t> data = zeftest::Bytes("PARAx0000064");
+  const std::vector<uint8_t> data = zeftest::AsBytes("PARAx0000064");
   expected.insert(expected.end(), data.begin(), data.end());
   ASSERT_EQ(link.sent.size(), 1u);
   EXPECT_EQ(link.sent[0], expected);

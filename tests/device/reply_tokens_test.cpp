@@ -48,23 +48,23 @@ TEST(TypedValue, PastTheEndReadsZero) {
 }
 
 TEST(ReplyDataLength, TheLetterGivesTheBase) {
-  EXPECT_EQ(ReplyDataLength(zeftest::Text(zeftest::ReplyHeader("INFO", 'd', "0000010"))), 10);
-  EXPECT_EQ(ReplyDataLength(zeftest::Text(zeftest::ReplyHeader("INFO", 'x', "0000010"))), 16);
-  EXPECT_EQ(ReplyDataLength(zeftest::Text(zeftest::ReplyHeader("INFO", 'h', "00001a0"))), 0x1A0);
+  EXPECT_EQ(ReplyDataLength(zeftest::AsText(zeftest::ReplyHeader("INFO", 'd', "0000010"))), 10);
+  EXPECT_EQ(ReplyDataLength(zeftest::AsText(zeftest::ReplyHeader("INFO", 'x', "0000010"))), 16);
+  EXPECT_EQ(ReplyDataLength(zeftest::AsText(zeftest::ReplyHeader("INFO", 'h', "00001a0"))), 0x1A0);
   // The token text that follows the digits does not run into them.
-  EXPECT_EQ(ReplyDataLength(zeftest::Text(zeftest::ReplyHeader("INFO", 'x', "00004#a", "tokens"))), 4);
+  EXPECT_EQ(ReplyDataLength(zeftest::AsText(zeftest::ReplyHeader("INFO", 'x', "00004#a", "tokens"))), 4);
 }
 
 TEST(ReplyDataLength, NegativeOrBeyondAnyTransportIsRefused) {
-  EXPECT_EQ(ReplyDataLength(zeftest::Text(zeftest::ReplyHeader("INFO", 'x', "0ffffff"))), 0xFFFFFF);
-  EXPECT_EQ(RaisedCode([] { ReplyDataLength(zeftest::Text(zeftest::ReplyHeader("INFO", 'x', "1000000"))); }),
+  EXPECT_EQ(ReplyDataLength(zeftest::AsText(zeftest::ReplyHeader("INFO", 'x', "0ffffff"))), 0xFFFFFF);
+  EXPECT_EQ(RaisedCode([] { ReplyDataLength(zeftest::AsText(zeftest::ReplyHeader("INFO", 'x', "1000000"))); }),
             SDK_ERR_OUT_OF_ORDER);
-  EXPECT_EQ(RaisedCode([] { ReplyDataLength(zeftest::Text(zeftest::ReplyHeader("INFO", 'd', "-000001"))); }),
+  EXPECT_EQ(RaisedCode([] { ReplyDataLength(zeftest::AsText(zeftest::ReplyHeader("INFO", 'd', "-000001"))); }),
             SDK_ERR_OUT_OF_ORDER);
 }
 
 TEST(ReplyTokenText, RunsFromOffsetTwelveToTheFirstNul) {
-  std::string reply = zeftest::Text(zeftest::ReplyHeader("STAT", 'x', "0000000", "#nrdWUP "));
+  std::string reply = zeftest::AsText(zeftest::ReplyHeader("STAT", 'x', "0000000", "#nrdWUP "));
   EXPECT_EQ(ReplyTokenText(reply), "#nrdWUP ");
   reply[KRV_REPLY_TOKENS_OFFSET + 2] = '\0';
   EXPECT_EQ(ReplyTokenText(reply), "#n");
@@ -85,7 +85,7 @@ class StatusTokenTest : public ::testing::TestWithParam<TokenCase> {};
 
 TEST_P(StatusTokenTest, TheFirstEntryInTableOrderDecides) {
   const TokenCase& c = GetParam();
-  const std::string reply = zeftest::Text(zeftest::ReplyHeader(c.word, 'x', "0000000", c.tokens));
+  const std::string reply = zeftest::AsText(zeftest::ReplyHeader(c.word, 'x', "0000000", c.tokens));
   EXPECT_EQ(RaisedCode([&] {
               KRV400DriverC::CheckReplyCode(reply);
               KRV400DriverC::CheckStatusTokens(ReplyTokenText(reply));
@@ -108,14 +108,14 @@ INSTANTIATE_TEST_SUITE_P(
         TokenCase{"STAT", "#errADF LTF ", KRV_ERR_LAMP_FATAL}, TokenCase{"STAT", "#errADF DFED", KRV_ERR_DOUBLE_FEED},
         TokenCase{"STAT", "#errTPU PE  ", SDK_ERR_PAPER_OUT}, TokenCase{"STAT", "#errTPU LOCK", KRV_ERR_CR_LOCK},
         TokenCase{"STAT", "#errFB  OPN ", KRV_ERR_COVER_OPEN}, TokenCase{"STAT", "#errFB  DFED", KRV_ERR_DOUBLE_FEED},
-        TokenCase{"STAT", "#nrdRSVD", KRV_ERR_NOT_READY}, TokenCase{"STAT", "#nrdBUSY", KRV_ERR_BUSY},
+        TokenCase{"STAT", "#nrdRSVD", KRV_ERR_NOT_READY}, TokenCase{"STAT", "#nrdBUSY", SDK_ERR_DEVICE_BUSY},
         TokenCase{"IMG ", "#pst#atnCAN ", SDK_ERR_CANCELLED}, TokenCase{"PARA", "#parFAIL", KRV_ERR_PARAMETER_FAILED},
         TokenCase{"RESA", "#parLOST", KRV_ERR_RESULT_LOST},
         // A reply word elsewhere than at the start is no reply word.
         TokenCase{"INFO", "UNKN", 0}));
 
 TEST(StatusTokens, ATokenAfterTheFirstNulIsNotRead) {
-  std::string reply = zeftest::Text(zeftest::ReplyHeader("STAT", 'x', "0000000", "#lft"));
+  std::string reply = zeftest::AsText(zeftest::ReplyHeader("STAT", 'x', "0000000", "#lft"));
   reply.replace(KRV_REPLY_TOKENS_OFFSET + 5, 8, "#nrdBUSY");
   EXPECT_EQ(RaisedCode([&] { KRV400DriverC::CheckStatusTokens(ReplyTokenText(reply)); }), 0);
 }

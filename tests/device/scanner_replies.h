@@ -26,9 +26,9 @@ inline std::vector<uint8_t> ReplyHeader(std::string_view word, char letter = 'x'
   return std::vector<uint8_t>(text.begin(), text.end());
 }
 
-inline std::vector<uint8_t> Bytes(std::string_view text) { return std::vector<uint8_t>(text.begin(), text.end()); }
+inline std::vector<uint8_t> AsBytes(std::string_view text) { return std::vector<uint8_t>(text.begin(), text.end()); }
 
-inline std::string Text(const std::vector<uint8_t>& bytes) { return std::string(bytes.begin(), bytes.end()); }
+inline std::string AsText(const std::vector<uint8_t>& bytes) { return std::string(bytes.begin(), bytes.end()); }
 
 // A rational as the driver keeps it: reduced.
 inline void ExpectRational(const SDKRatC& value, long numerator, long denominator, const char* what) {

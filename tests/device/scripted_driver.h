@@ -17,10 +17,27 @@
 
 namespace zeftest {
 
+// Every operation that both the driver's transports and the test transport
+// carry is the test transport's.
 class ScriptedDriver : public KRV400DriverC, public TestTransport {
  public:
+  void Open(uint32_t options) override { TestTransport::Open(options); }
+  void Close() override { TestTransport::Close(); }
+  void RescanBus() override { TestTransport::RescanBus(); }
+  void Select(const char* name) override { TestTransport::Select(name); }
+  void Deselect() override { TestTransport::Deselect(); }
+  uint32_t SetTimeout(uint32_t milliseconds) override { return TestTransport::SetTimeout(milliseconds); }
+  void EnumReset() override { TestTransport::EnumReset(); }
+  bool EnumNext(std::string* name, std::string* description) override {
+    return TestTransport::EnumNext(name, description);
+  }
+  bool MatchInquiry(const char* hex, const char* mask, long length) override {
+    return TestTransport::MatchInquiry(hex, mask, length);
+  }
   uint32_t Read(std::span<uint8_t> buffer) override { return TestTransport::Read(buffer); }
   void Write(std::span<const uint8_t> data) override { TestTransport::Write(data); }
+  void LockDevice() override { TestTransport::LockDevice(); }
+  void UnlockDevice() override { TestTransport::UnlockDevice(); }
 };
 
 // The model check as the device opening makes it, for the configured model.
@@ -51,7 +68,7 @@ class ExchangeTest : public ::testing::Test {
   std::vector<std::string> WrittenTexts() const {
     const auto writes = driver_.Writes();
     std::vector<std::string> texts;
-    for (size_t i = writesBefore_; i < writes.size(); ++i) texts.push_back(Text(writes[i]));
+    for (size_t i = writesBefore_; i < writes.size(); ++i) texts.push_back(AsText(writes[i]));
     return texts;
   }
 

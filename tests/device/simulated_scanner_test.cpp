@@ -191,7 +191,7 @@ TEST_F(SimulatedScannerTest, TheReadyMessageDecidesTheConnect) {
     DWORD waited;
   };
   for (const Case c :
-       {Case{"ready=01,1", 0, KRV_RECONNECT_WAIT_MS}, Case{"ready=01,2", KRV_ERR_BUSY, KRV_RECONNECT_WAIT_MS},
+       {Case{"ready=01,1", 0, KRV_RECONNECT_WAIT_MS}, Case{"ready=01,2", SDK_ERR_DEVICE_BUSY, KRV_RECONNECT_WAIT_MS},
         Case{"ready=short,2", SDK_ERR_OUT_OF_ORDER, KRV_RECONNECT_WAIT_MS}}) {
     Start("KR-4400", {c.fault});
     const DWORD start = GetTickCount();
