@@ -40,6 +40,7 @@ class BusRouteTest : public zeftest::BusTest {
   }
 
   zeftest::TempRoot root_;
+  zeftest::CapabilityTableKeeper table_;
   zefwin::ScopedVirtualClock clock_{0};
   zeftest::SimOnBus scanner_;
   KRV400DriverC driver_;

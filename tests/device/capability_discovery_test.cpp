@@ -26,23 +26,12 @@ void ScriptReply(zeftest::ScriptedDriver& driver, const char* word, const std::s
   driver.ScriptRead(AsBytes(data));
 }
 
-// Every test leaves the process-wide capability table as it found it.
 class DiscoveryTest : public zeftest::ExchangeTest {
  protected:
-  void SetUp() override {
-    ExchangeTest::SetUp();
-    const SDKDefPair* pair = KRV400ConfigRecords;
-    do saved_.push_back(*pair);
-    while ((pair++)->key != SDK_DEF_END);
-  }
-  void TearDown() override { std::copy(saved_.begin(), saved_.end(), KRV400ConfigRecords); }
-
   long Key(long model, long key) const { return SDKDefValuesC(KRV400ConfigRecords, model).GetLong(key, -99); }
   std::string TextKey(long model, long key) const {
     return SDKDefValuesC(KRV400ConfigRecords, model).GetString(key, "(none)");
   }
-
-  std::vector<SDKDefPair> saved_;
 };
 
 TEST_F(DiscoveryTest, TheModelNamedByInfoIsTheConfiguredOne) {

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -52,6 +53,23 @@ inline void SetUpCapabilities(KRV400DriverC& driver, long model) {
   driver.InitCapabilities();
 }
 
+// The process-wide capability table, as it was when the keeper was made,
+// is put back when it goes: a driver start writes into it.
+class CapabilityTableKeeper {
+ public:
+  CapabilityTableKeeper() {
+    const SDKDefPair* pair = KRV400ConfigRecords;
+    do saved_.push_back(*pair);
+    while ((pair++)->key != SDK_DEF_END);
+  }
+  ~CapabilityTableKeeper() { std::copy(saved_.begin(), saved_.end(), KRV400ConfigRecords); }
+  CapabilityTableKeeper(const CapabilityTableKeeper&) = delete;
+  CapabilityTableKeeper& operator=(const CapabilityTableKeeper&) = delete;
+
+ private:
+  std::vector<SDKDefPair> saved_;
+};
+
 // A driver whose command session is closed, as after "FIN ", and whose
 // waits run on a virtual clock; the calls and writes of that "FIN " are
 // not counted.
@@ -72,6 +90,7 @@ class ExchangeTest : public ::testing::Test {
     return texts;
   }
 
+  CapabilityTableKeeper table_;
   zefwin::ScopedVirtualClock clock_{1000};
   ScriptedDriver driver_;
   size_t writesBefore_ = 0;

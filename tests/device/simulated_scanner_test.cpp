@@ -60,6 +60,7 @@ class SimulatedScannerTest : public ::testing::Test {
 
   std::string address_;
   std::unique_ptr<krvsim::Sim> sim_;
+  zeftest::CapabilityTableKeeper table_;
   zefwin::ScopedVirtualClock clock_{0};
   KRV400DriverC driver_;
 };
