@@ -5,6 +5,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "device/scripted_driver.h"
 #include "maker_libraries.h"
@@ -66,6 +67,22 @@ TEST_F(BusRouteTest, OverScsiADifferentModelFailsTheCheck) {
   EXPECT_FALSE(zeftest::Identify(driver_, KRV_MODEL_2400));
   EXPECT_FALSE(zeftest::Identify(driver_, KRV_MODEL_3400));
   EXPECT_TRUE(zeftest::Identify(driver_, KRV_MODEL_4400));
+}
+
+TEST_F(BusRouteTest, ARequestForASharedScsiScannerIsServedWithReadAndSend) {
+  Select("SCSI 1-2");
+  const std::vector<uint8_t> write = {0, 0, 0, 2};
+  const std::vector<uint8_t> read = {0, 0, 0, 1};
+  const std::vector<uint8_t> report = {0, 0, 0, 0};
+  std::vector<uint8_t> opening = {KRV_SESSION_FS, 'X'};
+  driver_.ServeGenericCDB(write, opening, SDK_DIR_OUT);
+  std::vector<uint8_t> answer(1, 0);
+  driver_.ServeGenericCDB(read, answer, SDK_DIR_IN);
+  EXPECT_EQ(answer, std::vector<uint8_t>{KRV_ACK_ACCEPT});
+  std::vector<uint8_t> result(8, 0xEE);
+  driver_.ServeGenericCDB(report, result, SDK_DIR_IN);
+  EXPECT_EQ(result, (std::vector<uint8_t>{0, 0, 0, 0, 0, 0, 0, 1}));
+  EXPECT_EQ(driver_.GetLockCount(), 0);
 }
 
 TEST_F(BusRouteTest, AsStillImageTheBytesTravelAsRequests) {
