@@ -7,7 +7,6 @@
 #include <array>
 #include <atomic>
 #include <cstring>
-#include <vector>
 
 #include "device/krv400netpacket.h"
 #include "device/krv400tokens.h"
