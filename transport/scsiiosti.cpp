@@ -77,8 +77,9 @@ std::string SDKWideToAnsi(std::u16string_view text) {
   const int length = static_cast<int>(std::min<size_t>(text.size(), INT_MAX));
   if (length == 0) return {};
   const int size = WideCharToMultiByte(CP_ACP, 0, text.data(), length, nullptr, 0, nullptr, nullptr);
-  std::string ansi(static_cast<size_t>(std::max(size, 0)), '\0');
-  if (size > 0) WideCharToMultiByte(CP_ACP, 0, text.data(), length, ansi.data(), size, nullptr, nullptr);
+  if (size <= 0) return {};
+  std::string ansi(static_cast<size_t>(size), '\0');
+  WideCharToMultiByte(CP_ACP, 0, text.data(), length, ansi.data(), size, nullptr, nullptr);
   return ansi;
 }
 

@@ -11,7 +11,7 @@ namespace {
 
 constexpr WORD kSystemCursorIds[] = {32512, 32514, 32516, 32642, 32643, 32644, 32645, 32646, 32649};
 
-// One object per system cursor: its address is the handle.
+// One object per system cursor, never written: its address is the handle.
 HICON__ systemCursors[std::size(kSystemCursorIds)];
 
 // SetCursor may come from any thread: the cursor shown and the record are

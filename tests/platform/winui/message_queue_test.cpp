@@ -4,12 +4,12 @@
 // DispatchMessageA.
 #include <gtest/gtest.h>
 
-#include <future>
 #include <thread>
 #include <vector>
 
 #include "win32/clock.h"
 #include "win32/error.h"
+#include "win32/sync.h"
 #include "win32/thread.h"
 #include "winui/keyboard.h"
 #include "winui/message.h"
@@ -18,6 +18,19 @@ namespace {
 
 const HWND kThreadOnly = reinterpret_cast<HWND>(static_cast<LONG_PTR>(-1));
 const HWND kSomeWindow = reinterpret_cast<HWND>(0x1234);
+
+// One thread tells another that something happened; what it wrote before
+// is seen after the wait.
+class Signal {
+ public:
+  Signal() : event_(CreateEventA(nullptr, TRUE, FALSE, nullptr)) {}
+  ~Signal() { CloseHandle(event_); }
+  void Set() { SetEvent(event_); }
+  void Wait() { WaitForSingleObject(event_, INFINITE); }
+
+ private:
+  HANDLE event_;
+};
 
 class MessageQueueTest : public ::testing::Test {
  protected:
@@ -98,20 +111,22 @@ TEST_F(MessageQueueTest, AFilteredPeekTakesTheFirstMatchAndLeavesTheRestInOrder)
 }
 
 TEST_F(MessageQueueTest, EachThreadHasItsOwnQueue) {
-  std::promise<DWORD> ready;
-  std::promise<void> posted;
+  Signal ready;
+  Signal posted;
+  DWORD otherId = 0;
   std::vector<UINT> seenThere;
   std::thread other([&] {
     MSG message;
     PeekMessageA(&message, nullptr, 0, 0, PM_NOREMOVE);  // makes the queue
-    ready.set_value(GetCurrentThreadId());
-    posted.get_future().wait();
+    otherId = GetCurrentThreadId();
+    ready.Set();
+    posted.Wait();
     seenThere = TakeAll();
   });
-  const DWORD otherId = ready.get_future().get();
+  ready.Wait();
   EXPECT_TRUE(PostThreadMessageA(otherId, WM_USER + 1, 0, 0));
   PostToSelf(WM_USER + 2);
-  posted.set_value();
+  posted.Set();
   other.join();
   EXPECT_EQ(seenThere, std::vector<UINT>{WM_USER + 1});
   EXPECT_EQ(TakeAll(), std::vector<UINT>{WM_USER + 2});
@@ -119,13 +134,15 @@ TEST_F(MessageQueueTest, EachThreadHasItsOwnQueue) {
 
 TEST_F(MessageQueueTest, APostNeedsAThreadThatHasAQueue) {
   // A thread that never used a message call has no queue, nor has one that ended.
-  std::promise<DWORD> quietId;
-  std::promise<void> done;
+  Signal started;
+  Signal done;
+  DWORD quietThread = 0;
   std::thread quiet([&] {
-    quietId.set_value(GetCurrentThreadId());
-    done.get_future().wait();
+    quietThread = GetCurrentThreadId();
+    started.Set();
+    done.Wait();
   });
-  const DWORD quietThread = quietId.get_future().get();
+  started.Wait();
   DWORD endedThread = 0;
   std::thread([&] {
     MSG message;
@@ -137,7 +154,7 @@ TEST_F(MessageQueueTest, APostNeedsAThreadThatHasAQueue) {
     EXPECT_FALSE(PostThreadMessageA(thread, WM_USER, 0, 0)) << thread;
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_THREAD_ID)) << thread;
   }
-  done.set_value();
+  done.Set();
   quiet.join();
 }
 
