@@ -17,6 +17,7 @@
 // Every byte widens to a character, so there are no invalid bytes.
 #pragma once
 
+#include "win32/error.h"
 #include "win32/types.h"
 
 #define CP_ACP 0u
@@ -26,7 +27,6 @@
 #define WC_NO_BEST_FIT_CHARS 0x00000400ul
 
 // Not yet among the system error codes of win32/error.h.
-#define ERROR_INVALID_FLAGS 1004L
 
 // Flags: MB_PRECOMPOSED and MB_ERR_INVALID_CHARS, which change nothing for
 // Windows-1252; any other gives 0 with ERROR_INVALID_FLAGS.

@@ -7,6 +7,7 @@
 // for a message without a window.
 #pragma once
 
+#include "win32/error.h"
 #include "win32/types.h"
 
 typedef struct tagPOINT {
@@ -39,8 +40,6 @@ static_assert(sizeof(MSG) == 28 && offsetof(MSG, time) == 16 && offsetof(MSG, pt
 #define PM_NOYIELD 0x0002u
 
 // Not yet among the system error codes of win32/error.h.
-#define ERROR_INVALID_THREAD_ID 1444L
-#define ERROR_NOT_ENOUGH_QUOTA 1816L
 
 // The first queued message of the calling thread for `window` (null: any;
 // (HWND)-1: the thread's own messages) whose number is from `first` to
