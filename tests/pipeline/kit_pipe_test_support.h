@@ -7,8 +7,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
-#include <condition_variable>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -21,6 +19,7 @@
 #include "filter_test_support.h"
 #include "include/filter.h"
 #include "sim/jpeg_writer.h"
+#include "win32/sync.h"
 
 namespace zeftest::kitpipe {
 
@@ -157,6 +156,7 @@ inline Output RunGroup(filtertest::GroupRun& run, Input& input) {
 
 // The driver's lock, recording in order which thread took it ("lock") and
 // gave it back ("unlock"); a test can wait until some thread asks for it.
+// A waiter wakes on an event of the stand-in at every call.
 class RecordingLock : public CLockManager {
  public:
   struct Event {
@@ -166,20 +166,15 @@ class RecordingLock : public CLockManager {
 
   void Lock() override {
     {
-      std::lock_guard<std::mutex> guard(mutex_);
+      std::lock_guard<std::mutex> guard(*mutex_);
       ++asked_;
     }
-    changed_.notify_all();
+    SetEvent(changed_.Get());
     CLockManager::Lock();
-    std::lock_guard<std::mutex> guard(mutex_);
-    events_.push_back({"lock", std::this_thread::get_id()});
+    Record("lock");
   }
   void Unlock() override {
-    {
-      std::lock_guard<std::mutex> guard(mutex_);
-      events_.push_back({"unlock", std::this_thread::get_id()});
-    }
-    changed_.notify_all();
+    Record("unlock");
     CLockManager::Unlock();
   }
 
@@ -193,7 +188,7 @@ class RecordingLock : public CLockManager {
     return Await([&] { return events_.size() >= 2 * count; });
   }
   std::vector<Event> Events() const {
-    std::lock_guard<std::mutex> guard(mutex_);
+    std::lock_guard<std::mutex> guard(*mutex_);
     return events_;
   }
   // "lock" and "unlock" alternate from the first event on, each unlock on
@@ -215,14 +210,28 @@ class RecordingLock : public CLockManager {
   size_t Holds() const { return Events().size() / 2; }
 
  private:
+  void Record(const char* what) {
+    {
+      std::lock_guard<std::mutex> guard(*mutex_);
+      events_.push_back({what, std::this_thread::get_id()});
+    }
+    SetEvent(changed_.Get());
+  }
   template <class Done>
   bool Await(Done done) {
-    std::unique_lock<std::mutex> guard(mutex_);
-    return changed_.wait_for(guard, std::chrono::seconds(30), done);
+    for (;;) {
+      {
+        std::lock_guard<std::mutex> guard(*mutex_);
+        if (done()) return true;
+      }
+      if (WaitForSingleObject(changed_.Get(), 30000) != WAIT_OBJECT_0) return false;
+    }
   }
 
-  mutable std::mutex mutex_;
-  std::condition_variable changed_;
+  // On the heap: on the stack, a later test's lock of another kind at the
+  // same address would look like this one to the race checker.
+  std::unique_ptr<std::mutex> mutex_ = std::make_unique<std::mutex>();
+  SDKHandleC changed_{CreateEventA(nullptr, FALSE, FALSE, nullptr)};
   int asked_ = 0;
   std::vector<Event> events_;
 };
