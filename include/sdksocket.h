@@ -104,6 +104,8 @@ class CSDKWindowsSocket : public CSDKSocketBase {
   // connection held before is closed first.
   void Connect(uint32_t address, uint32_t port);
   // Adopts a connected socket (INVALID_SOCKET: none), with TCP_NODELAY on.
+  // A handle held before is forgotten, not closed: SetHandle(INVALID_SOCKET)
+  // hands a connection on to another owner.
   void SetHandle(SOCKET handle);
   SOCKET GetHandle() const { return handle_; }
   // Makes this endpoint a socket listening on every address.

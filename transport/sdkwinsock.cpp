@@ -71,7 +71,6 @@ void CSDKWindowsSocket::Connect(uint32_t address, uint32_t port) {
 }
 
 void CSDKWindowsSocket::SetHandle(SOCKET handle) {
-  if (handle_ != handle) Close();
   handle_ = handle;
   if (handle_ != INVALID_SOCKET) PrepareConnection();
 }
