@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "include/sdkpacket.h"
+
 namespace zeftest {
 
 using WireBytes = std::vector<uint8_t>;
@@ -50,5 +52,25 @@ inline WireBytes NumbersPacket(std::initializer_list<uint32_t> numbers) {
 inline WireBytes HeaderBytes(uint32_t bodySize, uint32_t type, uint32_t flags = 0) {
   return NumbersPacket({bodySize, type, flags});
 }
+
+// GenericCDB requests of the driver's pass-through: a read and a write.
+inline const WireBytes kGenericRead = {0, 0, 0, 1};
+inline const WireBytes kGenericWrite = {0, 0, 0, 2};
+
+// An Exec request behind its Header, its body in the mode `flags`.
+inline WireBytes ExecRequest(const WireBytes& cdb, const WireBytes& data, uint8_t direction,
+                             uint32_t flags = SDK_PACKET_PLAIN) {
+  CSocketPacketExec exec(cdb, data, direction);
+  exec.SetCompression(flags);
+  const WireBytes body = exec.Serialise(true);
+  return Joined({HeaderBytes(static_cast<uint32_t>(body.size()), 1, flags), body});
+}
+
+// Replies of the serving end: Data, and one number (a Response or an
+// ExecResult).
+inline WireBytes DataReply(const WireBytes& bytes) {
+  return Joined({HeaderBytes(static_cast<uint32_t>(bytes.size() + 4), 0), WireItem(bytes)});
+}
+inline WireBytes NumberReply(uint32_t value) { return Joined({HeaderBytes(8, 0), NumbersPacket({value})}); }
 
 }  // namespace zeftest
