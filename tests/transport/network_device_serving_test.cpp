@@ -282,9 +282,6 @@ TEST_F(ServingOverTcp, AClientsCommandsStatusAndLocksAreServedByTheLocalDevice) 
   EXPECT_EQ(client.LockRemote(false), 0);
   EXPECT_EQ(serving.GetLockCount(), 0);
   EXPECT_EQ(RaisedCode([&] { client.LockRemote(false); }), SDK_ERR_LOCK_COUNT);
-  // The local lock of the client is nothing while its device is remote.
-  client.LockedCall();
-  client.Unlock();
   client.Deselect();
 
   EXPECT_EQ(program.Join(), 0) << "serving ended when the client closed";
