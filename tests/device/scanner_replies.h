@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "device/krv400tokens.h"
-#include "framework/test_tags.h"
+#include "support/raised_code.h"
 #include "include/sdk.h"
 #include "include/sdktype.h"
 
