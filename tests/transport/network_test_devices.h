@@ -12,7 +12,7 @@
 #include "framework/test_tags.h"
 #include "include/sdknetdev.h"
 #include "memory_socket.h"
-#include "transport/test_transport.h"
+#include "on_test_transport.h"
 
 namespace zeftest {
 
@@ -46,7 +46,13 @@ class ClientTestDevice : public SDKDriverBaseC, public SDKNetworkDevC {
   CSDKSocketBase& GetSocket() override { return memory ? *memory : SDKNetworkDevC::GetSocket(); }
 };
 
-class ServingTestDevice : public SDKDriverBaseC, public SDKNetworkDevC, public TestTransport {
+// The serving driver's transports, under the test transport.
+class ServingDriver : public SDKDriverBaseC, public SDKNetworkDevC {
+ public:
+  bool AcceptsStiDevice(const SDKStiDeviceRecord*) override { return false; }
+};
+
+class ServingTestDevice : public OnTestTransport<ServingDriver> {
  public:
   TextTag connectionInfo{*this, {5748, "NetworkConnectionInfo", {}}};
   LongTag socketHandle{*this, {5790, "NetworkSocketHandle", {}}};
@@ -60,27 +66,6 @@ class ServingTestDevice : public SDKDriverBaseC, public SDKNetworkDevC, public T
       tag->Init();
     }
   }
-
-  bool AcceptsStiDevice(const SDKStiDeviceRecord*) override { return false; }
-
-  // The local device is the test transport.
-  void Open(uint32_t options) override { TestTransport::Open(options); }
-  void Close() override { TestTransport::Close(); }
-  void RescanBus() override { TestTransport::RescanBus(); }
-  void Select(const char* name) override { TestTransport::Select(name); }
-  void Deselect() override { TestTransport::Deselect(); }
-  uint32_t SetTimeout(uint32_t milliseconds) override { return TestTransport::SetTimeout(milliseconds); }
-  void EnumReset() override { TestTransport::EnumReset(); }
-  bool EnumNext(std::string* name, std::string* description) override {
-    return TestTransport::EnumNext(name, description);
-  }
-  bool MatchInquiry(const char* hex, const char* mask, long length) override {
-    return TestTransport::MatchInquiry(hex, mask, length);
-  }
-  uint32_t Read(std::span<uint8_t> buffer) override { return TestTransport::Read(buffer); }
-  void Write(std::span<const uint8_t> data) override { TestTransport::Write(data); }
-  void LockDevice() override { TestTransport::LockDevice(); }
-  void UnlockDevice() override { TestTransport::UnlockDevice(); }
 
   // The driver's pass-through, as the scanner's driver class makes it: the
   // command is kept, then its data read from or written to the device with

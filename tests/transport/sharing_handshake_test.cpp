@@ -3,7 +3,7 @@
 // answers that refuse them.
 #include <gtest/gtest.h>
 
-#include "framework/test_tags.h"
+#include "support/raised_code.h"
 #include "include/sdksocket.h"
 #include "memory_socket.h"
 #include "sharing_bytes.h"

@@ -10,7 +10,7 @@
 #include <string>
 #include <thread>
 
-#include "framework/test_tags.h"
+#include "support/raised_code.h"
 #include "include/sdksocket.h"
 #include "winsock/winsock.h"
 

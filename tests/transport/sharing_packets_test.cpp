@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "framework/test_tags.h"
+#include "support/raised_code.h"
 #include "include/sdkpacket.h"
 #include "memory_socket.h"
 #include "sharing_bytes.h"

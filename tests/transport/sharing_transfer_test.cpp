@@ -4,7 +4,7 @@
 // unknown modes and a peer that closes.
 #include <gtest/gtest.h>
 
-#include "framework/test_tags.h"
+#include "support/raised_code.h"
 #include "include/sdksocket.h"
 #include "memory_socket.h"
 #include "sharing_bytes.h"
