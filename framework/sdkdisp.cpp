@@ -40,6 +40,18 @@ void Store(const SDKHostMessage& m, const T& value) {
 
 }  // namespace
 
+long SDKCaughtCode() {
+  try {
+    throw;
+  } catch (const SDKErrorC& e) {
+    return e.code;
+  } catch (const std::bad_alloc&) {
+    return SDK_ERR_OUT_OF_MEMORY;
+  } catch (...) {
+    return SDK_ERR_OUT_OF_ORDER;
+  }
+}
+
 struct SDKDriverBaseC::Route {
   uint16_t code;
   long (SDKDriverBaseC::*handle)(const SDKHostMessage&);
@@ -120,14 +132,9 @@ long SDKDriverBaseC::Dispatch(SDKInstanceBlock* block, long code, long p1, void*
         SDKThrow(SDK_ERR_HOST_REFUSED);
     }
     return Decode(m);
-  } catch (const SDKErrorC& e) {
-    return ErrorStatus(e.code);
-  } catch (const std::bad_alloc&) {
-    return ErrorStatus(SDK_ERR_OUT_OF_MEMORY);
   } catch (...) {
-    // No other exception crosses into the host: it is reported as a
-    // request the module could not carry out.
-    return ErrorStatus(SDK_ERR_OUT_OF_ORDER);
+    // No exception crosses into the host.
+    return ErrorStatus(SDKCaughtCode());
   }
 }
 

@@ -28,20 +28,8 @@
 #include "include/sdk.h"
 #include "include/sdkmsg.h"
 #include "include/sdkqueue.h"
+#include "include/sdktiff.h"
 
-// A side ended early: the host takes it as the end of that window.
-constexpr long SDK_ERR_SIDE_ENDED = -4464;
-
-// Image attributes that the stages follow (their TIFF numbers).
-constexpr uint16_t SDK_TAG_IMAGE_WIDTH = 256;
-constexpr uint16_t SDK_TAG_IMAGE_LENGTH = 257;
-constexpr uint16_t SDK_TAG_BITS_PER_SAMPLE = 258;
-constexpr uint16_t SDK_TAG_COMPRESSION = 259;
-constexpr uint16_t SDK_TAG_PHOTOMETRIC = 262;
-constexpr uint16_t SDK_TAG_SAMPLES_PER_PIXEL = 277;
-constexpr uint16_t SDK_TAG_X_RESOLUTION = 282;
-constexpr uint16_t SDK_TAG_PLANAR_CONFIGURATION = 284;
-constexpr uint16_t SDK_TAG_COLOR_MAP = 320;
 
 constexpr long SDK_COMPRESSION_NONE = 1;
 constexpr long SDK_COMPRESSION_JPEG = 6;
