@@ -11,6 +11,7 @@
 
 #include "device/krv400caps.h"
 #include "device/krv400io.h"
+#include "device/krv400para.h"
 #include "device/krv400tags.h"
 #include "device/krv400tokens.h"
 #include "framework/sdkdrvr.h"
@@ -104,6 +105,15 @@ class KRV400DriverC : public SDKDriverBaseC, public virtual KRV400IoC {
   const std::string& GetScannerModelName() const { return scannerModel_; }
   long GetWaitCancelToFinish() const { return waitCancelToFinish_; }
   long GetWaitCountersToFinish() const { return waitCountersToFinish_; }
+
+  // ---- Scan parameter block (krv400paradrv.cpp) ----
+  // Scan thread: the scan's "PARA" command, built from its settings.
+  void SendScanParameters();
+  // The settings the block is made of, as the calling thread reads them.
+  KRV400ParaInputC ReadParaInput();
+  // Value `index` of a device setting found by name, or `absent` while the
+  // driver has no such setting.
+  long DeviceSetting(const char* name, long absent, long index = 0);
 
  protected:
   // The Still Image transport lists without probing while the device list
