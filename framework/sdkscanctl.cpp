@@ -41,7 +41,8 @@ std::unique_ptr<SDKChoiceBaseC> RangeOf(long minimum, long maximum, long default
 
 void SDKTagScanAheadC::SetValue(long i, long v) {
   SetLongRaw(i, v);
-  if (v == 0) GetDriver().RequestStop();
+  // Only a run can be stopped; every run starts with no request.
+  if (v == 0 && GetDriver().IsScanning()) GetDriver().RequestStop();
 }
 
 std::unique_ptr<SDKChoiceBaseC> SDKTagScanAheadC::CreateOwnChoice() {

@@ -43,7 +43,7 @@ constexpr long SDK_SCAN_TYPE_BACK_THEN_FRONT = 5;
 constexpr long SDK_SCAN_TYPE_BACK_ONLY = 6;
 
 // "ScanAhead": 1 lets the scan thread go on with further pages while the
-// host reads earlier ones; writing 0 asks a running scan to stop.
+// host reads earlier ones; writing 0 while a scan runs asks it to stop.
 class SDKTagScanAheadC : public SDKCheckedTagLongC {
  public:
   explicit SDKTagScanAheadC(SDKDriverBaseC& driver) : SDKCheckedTagLongC(driver) {}

@@ -235,9 +235,12 @@ void SDKDriverBaseC::PrepareScanSource(long mode, ScanPass& pass) {
   long scanType = GetLongIfPresent(SDK_TAG_SCAN_TYPE, 0, SDK_SCAN_TYPE_AUTOMATIC);
   const long feeder = GetLongIfPresent(SDK_TAG_FEEDER, 0, 0);
   if (scanType == SDK_SCAN_TYPE_FEEDER && pass.paperWaitRetry) {
-    // The feeder stayed empty: a stack has no page, a page comes from the flatbed.
+    // The feeder stayed empty: a stack has no page, a page comes from the
+    // flatbed. The retry is spent: a flatbed that reports no paper ends
+    // the run rather than being asked for ever.
     if (mode & SDK_SCAN_MODE_STACK) SDKThrow(SDK_ERR_PAPER_OUT);
     scanType = SDK_SCAN_TYPE_FLATBED;
+    pass.paperWaitRetry = false;
   }
   if (scanType == SDK_SCAN_TYPE_AUTOMATIC) {
     const bool hasFeeder = (feeder & SDK_FEEDER_PRESENT) != 0;
