@@ -13,6 +13,9 @@
 namespace {
 
 constexpr long kHostThirdArgument = 16;
+// How long a stop waits for each further message of the run it drains: a
+// device that hangs leaves the rest to the bounded join.
+constexpr long kDrainWaitMs = 10000;
 
 }  // namespace
 
@@ -171,7 +174,8 @@ void SDKDriverBaseC::StopScan() {
       s.deferredError = 0;
       try {
         while (!ended) {
-          std::unique_ptr<SDKMsgC> msg(s.hostQueue->Get(0, nullptr, kHostThirdArgument));
+          std::unique_ptr<SDKMsgC> msg(s.hostQueue->Get(kDrainWaitMs, nullptr, kHostThirdArgument));
+          if (!msg) break;
           if (msg->GetType() == SDK_MSG_WINDOW_DONE) {
             s.scanQueue.ReleaseWindow();
             ++s.drainedWindows;

@@ -80,7 +80,10 @@ void ScanDevice::BeginScan(long) {
 
 bool ScanDevice::ScansFlatbed() { return GetLong(SDK_TAG_SCAN_TYPE, 0) == SDK_SCAN_TYPE_FLATBED; }
 
-void ScanDevice::EndScan(long) { Record("EndScan"); }
+void ScanDevice::EndScan(long) {
+  Record("EndScan");
+  if (during) during("EndScan", window_, 0);
+}
 
 void ScanDevice::BeginWindow(long) {
   ++window_;

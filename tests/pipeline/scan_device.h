@@ -86,7 +86,8 @@ class ScanDevice : public TestDriver {
   uint32_t blockSize = 65536;
   std::optional<ScanFault> fault;
   // Runs at the start of BeginWindow ("BeginWindow"), AcquireWindowImage
-  // ("Acquire") and GetNextDataBlock ("Block"), with the window of the run
+  // ("Acquire") and GetNextDataBlock ("Block"), and at the end of EndScan
+  // ("EndScan"), with the window of the run
   // (from 0) and the data block (from 1, 0 outside the data), on the thread
   // that calls the operation.
   std::function<void(const std::string& operation, int window, int block)> during;
