@@ -51,10 +51,11 @@ TEST_F(ScanStop, AStopInThePageDrainsTheRunAndEndsItsThreadsWhereverTheScanThrea
     const char* what;
     long windowLimit;
     long byteLimit;
+    bool waits;  // the scan thread cannot have ended before the stop
   } cases[] = {
-      {"at the window gate", 1, 0x7FFFFFFF},
-      {"over the byte budget", 5, 1000},
-      {"nowhere", 100, 0x7FFFFFFF},
+      {"at the window gate", 1, 0x7FFFFFFF, true},
+      {"over the byte budget", 5, 1000, true},
+      {"nowhere", 100, 0x7FFFFFFF, false},
   };
   for (const Case& c : cases) {
     zeftest::ScanDevice stopped;
@@ -67,7 +68,9 @@ TEST_F(ScanStop, AStopInThePageDrainsTheRunAndEndsItsThreadsWhereverTheScanThrea
     stopped.StartPage(true);
     std::vector<uint8_t> buffer(1500);
     EXPECT_EQ(stopped.ReadData(buffer.data(), 1500), 1500) << c.what;
-    EXPECT_GT(LiveThreads(), 0) << c.what;
+    if (c.waits) {
+      EXPECT_GT(LiveThreads(), 0) << c.what;
+    }
     stopped.StopScan();
     EXPECT_EQ(stopped.GetPageState(), SDK_PAGE_IDLE) << c.what;
     EXPECT_EQ(LiveThreads(), 0) << c.what;
