@@ -557,6 +557,8 @@ class SDKDriverBaseC : public virtual SDKDevC {
 
   // ---- Scan engine ----
   struct ScanPass;
+  // Host thread, each: the page and data messages, and the build of a run
+  // with its threads.
   long OnStartPageMessage(const SDKHostMessage& m);
   long OnStackMessage(const SDKHostMessage& m);
   long OnForwardMessage(const SDKHostMessage& m);
@@ -574,14 +576,22 @@ class SDKDriverBaseC : public virtual SDKDevC {
   // A message that has no place: the run is stopped before the page state
   // goes to 0, and -4433 is raised.
   [[noreturn]] void RefuseMessage(const SDKMsgC& msg);
+  // Host thread: the paper check of ZEF_DRV_STACK outside a run.
   long CheckPaperOutsideRun();
+  // Host thread: a window's Error ends the window (a side's end) or the run.
   void EndWindowAtError(long code);
+  // Host thread: the rest of the run at ZEF_DRV_ESTACK.
   void DrainStackEnd();
+  // Host thread: the bounded join of the scan thread.
   void JoinScanThread();
+  // Any thread: the message into the scan queue (-4500 for a null one).
+  void PutToScanQueue(SDKMsgC* msg);
+  // Host thread: the colour map of a palette image down the chain.
+  void PostColourMap();
+  // Scan thread, each: the steps of the page and window loop.
   bool IsSingleWindow();
   long SidesPerPage() const { return scan_.duplex ? 2 : 1; }
   void LowerRemainingSides(long sides);
-  void PutToScanQueue(SDKMsgC* msg);
   void PrepareScanSource(long mode, ScanPass& pass);
   bool ScanWindows(ScanPass& pass);
   bool ScanWindow(ScanPass& pass);
@@ -590,7 +600,6 @@ class SDKDriverBaseC : public virtual SDKDevC {
   bool AtPageBoundary();
   void FlushSideQueue();
   void PutFinalMessage(long error, bool raised);
-  void PostColourMap();
   SDKScanStateC scan_;
 
   std::vector<SDKTagEntry> tags_;

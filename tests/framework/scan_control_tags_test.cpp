@@ -3,6 +3,7 @@
 // feeder's value kept from its first use and the names of the scan types.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -37,7 +38,8 @@ TEST_F(ScanControlTags, SwitchingScanAheadOffAsksARunningScanToStop) {
       {"off without a scan", false, 0, false},
   };
   for (const Case& c : cases) {
-    ScanDevice driver;
+    auto owned = std::make_unique<ScanDevice>();
+    ScanDevice& driver = *owned;
     zeftest::StartDriver(driver);
     driver.SetScanning(c.scanning);
     driver.SetLong(SDK_TAG_SCAN_AHEAD, 0, c.value);

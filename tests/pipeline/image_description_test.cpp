@@ -3,6 +3,7 @@
 // says, and the private tags that switch the fix-up stages.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -113,7 +114,8 @@ TEST_F(ImageDescription, TheOrientationHandlingCrossesOrTurnsTheGeometry) {
 }
 
 TEST_F(ImageDescription, ADriverWithoutFillOrderEndsTheRunBeforeAnyDescription) {
-  zeftest::TestDriver bare;
+  auto owned = std::make_unique<zeftest::TestDriver>();
+  zeftest::TestDriver& bare = *owned;
   zeftest::StartDriver(bare);
   EXPECT_EQ(zeftest::RaisedCode([&] { bare.PostImageTags(SDK_SCAN_MODE_PAGE); }), SDK_ERR_NO_SUCH_TAG);
   EXPECT_TRUE(bare.GetScanQueue().IsEmpty());

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -133,7 +134,8 @@ TEST_F(PageStart, AMessageWithoutPlaceStopsTheRunBeforeTheNextRunCanStart) {
 }
 
 TEST_F(PageStart, APipelineWithFiltersHandsTheHostTheLastFiltersQueue) {
-  zeftest::RecordingDevice recording;
+  auto owned = std::make_unique<zeftest::RecordingDevice>();
+  zeftest::RecordingDevice& recording = *owned;
   zeftest::StartDriver(recording);
   recording.sheets = {SheetOf(2500, 1)};
   const zeftest::HostWindow window = ReadWindow(recording);

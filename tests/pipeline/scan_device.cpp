@@ -32,17 +32,17 @@ ScanSheet SheetOf(size_t bytes, uint8_t seed) {
 }
 
 std::vector<std::string> ScanDevice::Calls() const {
-  const std::lock_guard<std::mutex> hold(callsLock_);
+  const std::lock_guard<std::mutex> hold(*callsLock_);
   return calls_;
 }
 
 void ScanDevice::ClearCalls() {
-  const std::lock_guard<std::mutex> hold(callsLock_);
+  const std::lock_guard<std::mutex> hold(*callsLock_);
   calls_.clear();
 }
 
 void ScanDevice::Record(std::string call) {
-  const std::lock_guard<std::mutex> hold(callsLock_);
+  const std::lock_guard<std::mutex> hold(*callsLock_);
   calls_.push_back(std::move(call));
 }
 

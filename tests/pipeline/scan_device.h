@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -118,7 +119,10 @@ class ScanDevice : public TestDriver {
   bool ScansFlatbed();
   void FailAt(ScanStep step, int block = 0);
 
-  mutable std::mutex callsLock_;  // the scan thread records, the test reads
+  // The scan thread records, the test reads. On the heap, as the tests keep
+  // every device: the race checker does not see a lock end, and takes a
+  // later object at the same stack place for it.
+  std::unique_ptr<std::mutex> callsLock_ = std::make_unique<std::mutex>();
   std::vector<std::string> calls_;
   // Scan thread, during a run.
   ScanSheet current_;

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -58,7 +59,8 @@ TEST_F(ScanStop, AStopInThePageDrainsTheRunAndEndsItsThreadsWhereverTheScanThrea
       {"nowhere", 100, 0x7FFFFFFF, false},
   };
   for (const Case& c : cases) {
-    zeftest::ScanDevice stopped;
+    auto owned = std::make_unique<zeftest::ScanDevice>();
+    zeftest::ScanDevice& stopped = *owned;
     stopped.windowLimit = c.windowLimit;
     stopped.byteLimit = c.byteLimit;
     stopped.blockSize = 1000;

@@ -33,7 +33,7 @@ inline Lines RawMessages(SDKScanQueueC& queue) {
 // A filter that writes down every message passing it.
 class RecordingFilter : public CFilter {
  public:
-  explicit RecordingFilter(Lines& lines, std::mutex& lock) : lines_(lines), lock_(lock) {}
+  RecordingFilter(Lines& lines, std::mutex& lock) : lines_(lines), lock_(lock) {}
   // Filter thread.
   long Dispatch(SDKMsgPtr msg) override {
     {
@@ -51,15 +51,15 @@ class RecordingFilter : public CFilter {
 // The scanning device with a recording filter in every run's filter group.
 class RecordingDevice : public ScanDevice {
  public:
-  void BuildFilterChain() override { AddFilter(std::make_unique<RecordingFilter>(lines_, lock_)); }
+  void BuildFilterChain() override { AddFilter(std::make_unique<RecordingFilter>(lines_, *lock_)); }
   // What passed the filter; once the run's threads have ended.
   Lines Passed() {
-    const std::lock_guard<std::mutex> hold(lock_);
+    const std::lock_guard<std::mutex> hold(*lock_);
     return lines_;
   }
 
  private:
-  std::mutex lock_;
+  std::unique_ptr<std::mutex> lock_ = std::make_unique<std::mutex>();  // on the heap, as the device's
   Lines lines_;
 };
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -152,7 +153,9 @@ TEST_F(WindowSequence, AStopEndsTheRunAtThePagesEndAsPaperOutUnlessTheDeviceTake
       {"the device stops", SDK_FEEDER_PRESENT | SDK_FEEDER_STOPS_DEVICE, SDK_ERR_PAPER_OUT, 0, true},
   };
   for (const Case& c : cases) {
-    zeftest::ScanDevice stopping;
+    // On the heap, as every device of these tests: see ScanDevice's lock.
+    auto owned = std::make_unique<zeftest::ScanDevice>();
+    zeftest::ScanDevice& stopping = *owned;
     stopping.sources = c.sources;
     stopping.blockSize = 100;
     zeftest::StartDriver(stopping);
@@ -193,7 +196,8 @@ TEST_F(WindowSequence, AnAutomaticScanChoosesItsSourceByTheFeedersCapabilitiesAn
        SDK_SCAN_MODE_PAGE, SDK_SCAN_TYPE_FLATBED, 0},
   };
   for (const Case& c : cases) {
-    zeftest::ScanDevice chooser;
+    auto owned = std::make_unique<zeftest::ScanDevice>();
+    zeftest::ScanDevice& chooser = *owned;
     chooser.sources = c.sources;
     chooser.scanTypes = {SDK_SCAN_TYPE_AUTOMATIC, SDK_SCAN_TYPE_FLATBED, SDK_SCAN_TYPE_FEEDER};
     zeftest::StartDriver(chooser);
