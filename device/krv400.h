@@ -2,7 +2,17 @@
 // scanners: the kit's driver base filled in for the three models.
 #pragma once
 
+#include <atomic>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "device/krv400caps.h"
+#include "device/krv400io.h"
 #include "device/krv400tags.h"
+#include "device/krv400tokens.h"
 #include "framework/sdkdrvr.h"
 #include "framework/sdknettags.h"
 #include "framework/sdkseltags.h"
@@ -14,7 +24,19 @@
 // and every driver object of the process reads.
 extern SDKDefPair* const KRV400ConfigRecords;
 
-class KRV400DriverC final : public SDKDriverBaseC {
+// ---- The scanner protocol's side of the driver ----
+// The model numbers: the string-table ids of the model names, and the
+// sections of the capability table.
+constexpr long KRV_MODEL_2400 = 150;
+constexpr long KRV_MODEL_3400 = 151;
+constexpr long KRV_MODEL_4400 = 152;
+
+// The waits after "CAN " and after the counters before "FIN ", unless the
+// settings file says otherwise.
+constexpr long KRV_WAIT_CANCEL_TO_FINISH_DEFAULT = 3000;
+constexpr long KRV_WAIT_COUNTERS_TO_FINISH_DEFAULT = 500;
+
+class KRV400DriverC : public SDKDriverBaseC, public virtual KRV400IoC {
  public:
   KRV400DriverC();
   ~KRV400DriverC() override;
@@ -22,7 +44,91 @@ class KRV400DriverC final : public SDKDriverBaseC {
   // ---- What the kit calls of the device ----
   SDKDefPair* GetConfigRecords() override;
 
+  // ---- Life cycle of the scanner link (krv400cmd.cpp) ----
+  // The host's close message: the network link's session is closed, then
+  // the framework closes the driver.
+  void OnEndDriver() override;
+
+  // ---- Scanner command exchange (krv400cmd.cpp) ----
+  // One command: the session opening when one is due ("FIN " never opens
+  // one), the command header and `data`, the reply header checked, and the
+  // reply data block that it announces, which then replaces the header in
+  // `reply`. A busy scanner is asked again after a pause, until it answers
+  // or a running scan is stopped (SDK_ERR_CANCELLED).
+  void Exchange(char letter, std::string_view command, std::string& reply, const std::vector<uint8_t>& data);
+  void Command(char letter, std::string_view command, std::string& reply);
+  // The command header, `data` and the checked reply header, with the busy
+  // retry; no session opening and no reply data block.
+  void Transact(std::string_view command, std::string& reply, const std::vector<uint8_t>& data);
+  // "IMG " as Transact does it, answering the byte count of the reply
+  // header's read, or the error code instead of raising it.
+  long RequestImageBlock(std::string& reply);
+  void SendSessionOpen(char letter);
+  // The scanner's answer to the session opening.
+  void ReadAck();
+  // "FIN ": ends the command session.
+  void SendFinish();
+  // SDK_ERR_NOT_SUPPORTED for a word that is not four characters or a
+  // length that seven hex digits cannot hold.
+  static DeviceCommandHeader BuildCommandHeader(std::string_view command, size_t length);
+  // Raise the code of the first table entry that matches; return when none does.
+  static void CheckReplyCode(std::string_view reply);
+  static void CheckStatusTokens(std::string_view tokens);
+  // Whether `value` occurs in the section that begins at the first
+  // `section` of the reply and ends before the next '#' after it.
+  static bool ReplySectionContains(std::string_view reply, std::string_view section, std::string_view value);
+  // A cancel or a stop of the scan was asked for. The busy retry of a
+  // running scan ends on either, also when it is asked from another thread.
+  void OnCancelRequested(long argument);
+  void OnStopRequested(long argument);
+  bool IsStopRequested() const { return cancelRequested_.load() || stopRequested_.load(); }
+
+  // ---- Capability discovery (krv400discovery.cpp) ----
+  // Whether the selected scanner is the configured model: its INFO reply
+  // names it. "FIN " ends the session whatever the answer. The maker's
+  // image libraries are loaded first when they are not yet.
+  bool IdentifyModel(const char* inquiryPattern) override;
+  // The product name of the INFO reply into `name`, as many characters as
+  // it holds; `name` is left as it is when the reply has none. A simulated
+  // device is asked nothing.
+  void ReadModelName(std::string& name);
+  // INFO and CAPA into the device's capability fields.
+  void QueryCapabilities();
+  // Asks the scanner what it can do and writes what the configured model's
+  // capability table takes from that before the kit reads the table; the
+  // scan-area limits are the feeder's; "FIN " afterwards.
+  void InitCapabilities() override;
+  void ReadWaitTimes();
+  const KRV400CapabilitiesC& GetDeviceCapabilities() const { return deviceCaps_; }
+  // The model name the scanner gave when it was identified.
+  const std::string& GetScannerModelName() const { return scannerModel_; }
+  long GetWaitCancelToFinish() const { return waitCancelToFinish_; }
+  long GetWaitCountersToFinish() const { return waitCountersToFinish_; }
+
+ protected:
+  // The Still Image transport lists without probing while the device list
+  // is built.
+  bool IsBuildingDeviceList() const override { return IsEnumeratingDevices(); }
+
  private:
+  // ---- The scanner protocol's side of the driver ----
+  // One pass of Transact: the header and data written, the reply header
+  // read and checked. Answers the read's result.
+  long SendAndCheckReply(std::string_view command, std::string& reply, const std::vector<uint8_t>& data);
+  // Reads into `bytes`; answers the read's result as a signed number.
+  long ReadSigned(std::span<uint8_t> bytes);
+  // The pause before a busy command is sent again; SDK_ERR_CANCELLED when
+  // a running scan has been stopped.
+  void WaitBeforeRetry();
+
+  KRV400CapabilitiesC deviceCaps_;
+  std::string scannerModel_;
+  // Written by the requests, read by the scan thread's busy retry: atomic.
+  std::atomic<bool> cancelRequested_{false};
+  std::atomic<bool> stopRequested_{false};
+  long waitCancelToFinish_ = KRV_WAIT_CANCEL_TO_FINISH_DEFAULT;
+  long waitCountersToFinish_ = KRV_WAIT_COUNTERS_TO_FINISH_DEFAULT;
+
   // ---- Configuration settings: the host sees them as soon as the driver
   // is open, so that it can select the scanner and set up sharing first ----
   // The connection that a serving program hands to this instance.
@@ -56,4 +162,7 @@ class KRV400DriverC final : public SDKDriverBaseC {
   SDKTagScannerIdC scannerId_;
   SDKTagRescanC rescan_;
   KRV400Config1TagC config1_;
+
+  // ---- The standard scan settings, published at the start ----
+  KRV400ScanSettingsC scanSettings_{*this};
 };

@@ -109,12 +109,8 @@ extern "C" ZEFWIN_EXPORT long ZefMain(SDKInstanceBlock* block, long code, long p
         if (!block || !block->driver) return 0;
         return DispatchAndRelease(*block->driver, block, code, p1, p2);
     }
-  } catch (const SDKErrorC& e) {
-    return e.code;
-  } catch (const std::bad_alloc&) {
-    return SDK_ERR_OUT_OF_MEMORY;
   } catch (...) {
-    return SDK_ERR_OUT_OF_ORDER;
+    return SDKCaughtCode();
   }
 }
 

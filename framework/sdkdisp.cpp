@@ -45,6 +45,18 @@ void Store(const SDKHostMessage& m, const T& value) {
 
 }  // namespace
 
+long SDKCaughtCode() {
+  try {
+    throw;
+  } catch (const SDKErrorC& e) {
+    return e.code;
+  } catch (const std::bad_alloc&) {
+    return SDK_ERR_OUT_OF_MEMORY;
+  } catch (...) {
+    return SDK_ERR_OUT_OF_ORDER;
+  }
+}
+
 struct SDKDriverBaseC::Route {
   uint16_t code;
   long (SDKDriverBaseC::*handle)(const SDKHostMessage&);
@@ -80,6 +92,10 @@ const SDKDriverBaseC::Route SDKDriverBaseC::kRoutes[] = {
     {ZEF_TAG_SAVE_VALUE, &SDKDriverBaseC::OnTagSaveValue},
     {ZEF_TAG_FLUSH_VALUE, &SDKDriverBaseC::OnTagFlushValue},
     {ZEF_TAG_RESTORE_VALUE, &SDKDriverBaseC::OnTagRestoreValue},
+    {ZEF_TAG_SAVE_FILE, &SDKDriverBaseC::OnTagSaveFile},
+    {ZEF_TAG_RESTORE_FILE, &SDKDriverBaseC::OnTagRestoreFile},
+    {ZEF_TAG_SAVE_FILEEX, &SDKDriverBaseC::OnTagSaveFileEx},
+    {ZEF_TAG_RESTORE_FILEEX, &SDKDriverBaseC::OnTagRestoreFileEx},
     {ZEF_TAG_GET_ASCII, &SDKDriverBaseC::OnTagGetAscii},
     {SDK_MSG_GET_EXTRA_INFO, &SDKDriverBaseC::OnTagGetExtraInfo},
     {ZEF_TAG_SET_ASCII, &SDKDriverBaseC::OnTagSetAscii},
@@ -126,14 +142,9 @@ long SDKDriverBaseC::Dispatch(SDKInstanceBlock* block, long code, long p1, void*
         SDKThrow(SDK_ERR_HOST_REFUSED);
     }
     return Decode(m);
-  } catch (const SDKErrorC& e) {
-    return ErrorStatus(e.code);
-  } catch (const std::bad_alloc&) {
-    return ErrorStatus(SDK_ERR_OUT_OF_MEMORY);
   } catch (...) {
-    // No other exception crosses into the host: it is reported as a
-    // request the module could not carry out.
-    return ErrorStatus(SDK_ERR_OUT_OF_ORDER);
+    // No exception crosses into the host.
+    return ErrorStatus(SDKCaughtCode());
   }
 }
 

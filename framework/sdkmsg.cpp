@@ -94,3 +94,12 @@ void SDKMsgDataBaseC::AttachShared(SDKRefBufferC& buffer, uint32_t offset, uint3
   offset_ = offset;
   byteCount_ = count;
 }
+
+long SDKErrorCode(const SDKMsgC& msg) {
+  return msg.GetType() == SDK_MSG_ERROR ? static_cast<const SDKMsgErrorC&>(msg).code : 0;
+}
+
+bool SDKEndsRun(const SDKMsgC& msg) {
+  const long type = msg.GetType();
+  return type == SDK_MSG_SCAN_DONE || (type == SDK_MSG_ERROR && SDKErrorCode(msg) != SDK_ERR_SIDE_ENDED);
+}

@@ -7,11 +7,11 @@
 #include <memory>
 
 #include "framework/sdkdrvr.h"
+#include "framework/sdkstdtags.h"
 #include "kit/lk1.h"
 
 namespace {
 
-constexpr uint16_t kPaletteKindTag = 5412;
 constexpr long kPaletteKind64 = 6;
 constexpr long kKitAllocateFlag = 1;
 
@@ -83,10 +83,9 @@ void SDKDriverBaseC::ApplyTagRatMsg(std::unique_ptr<SDKMsgTagRatC> msg, bool for
 }
 
 void SDKDriverBaseC::PostColourMap() {
-  SDKTagBaseC* bitsTag = GetStartTag(SDKStartTag::BitsPerSample);
-  const long bits = bitsTag ? bitsTag->GetLong(0) : 0;
+  const long bits = SDKValueOr(GetStartTag(SDKStartTag::BitsPerSample), 0);
   std::unique_ptr<ColourMapC> map;
-  if (bits == 8 && GetLongIfPresent(kPaletteKindTag, 0, 0) == kPaletteKind64) {
+  if (bits == 8 && SDKValueOr(GetOptionalTag(SDKOptionalTag::PaletteSource), 0) == kPaletteKind64) {
     map = std::make_unique<ColourMapC>(256);
     for (size_t i = 0; i < 64; ++i) map->Set(i, kLevels4[i / 16], kLevels4[(i % 16) / 4], kLevels4[i % 4]);
   } else if (bits == 8) {

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "framework/sdkdrvr.h"
+#include "include/sdktiff.h"
 
 namespace {
 
@@ -15,11 +16,6 @@ constexpr long kFirstFrontWindow = 1;
 constexpr long kFirstBackWindow = -1;
 
 // The image tags whose choices follow other image tags.
-constexpr uint16_t kBitsPerSample = 258;
-constexpr uint16_t kCompression = 259;
-constexpr uint16_t kPhotoMetric = 262;
-constexpr uint16_t kSamplesPerPixel = 277;
-
 struct DependentTags {
   uint16_t tag;
   uint16_t count;
@@ -27,9 +23,9 @@ struct DependentTags {
 };
 
 constexpr DependentTags kDependentTags[] = {
-    {kBitsPerSample, 2, {kPhotoMetric, kCompression}},
-    {kCompression, 1, {kPhotoMetric}},
-    {kSamplesPerPixel, 3, {kCompression, kPhotoMetric, kBitsPerSample}},
+    {SDK_TAG_BITS_PER_SAMPLE, 2, {SDK_TAG_PHOTOMETRIC, SDK_TAG_COMPRESSION}},
+    {SDK_TAG_COMPRESSION, 1, {SDK_TAG_PHOTOMETRIC}},
+    {SDK_TAG_SAMPLES_PER_PIXEL, 3, {SDK_TAG_COMPRESSION, SDK_TAG_PHOTOMETRIC, SDK_TAG_BITS_PER_SAMPLE}},
 };
 
 const DependentTags* FindDependents(uint16_t tag) {

@@ -35,7 +35,6 @@
 #include "include/sdkqueue.h"
 #include "win32/types.h"
 
-using SDKMsgPtr = std::unique_ptr<SDKMsgC>;
 
 // What a handler answers.
 constexpr long CFILTER_GO_ON = 0;

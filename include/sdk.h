@@ -24,6 +24,11 @@ struct SDKErrorC {
 
 [[noreturn]] inline void SDKThrow(long code) { throw SDKErrorC{code}; }
 
+// The error code of the exception being handled; call it only inside a
+// catch block. A failed allocation is -4500; an exception that is no error
+// code of the system is a request the module could not carry out (-4433).
+long SDKCaughtCode();
+
 // A plain code (-1 to -65536) has 0xFFFF in its high half; an error status
 // carries its 16-bit code there and a module id in the low half.
 inline bool SDKIsPlainCode(long code) { return (static_cast<uint32_t>(code) >> 16) == 0xFFFF; }
@@ -33,7 +38,8 @@ constexpr long SDK_ERR_PAPER_OUT = -4401;        // the feeder is out of paper: 
 constexpr long SDK_ERR_NO_EXTENDED_TEXT = -4403;  // a driver has no longer text for the error
 constexpr long SDK_ERR_QUEUE_TIMEOUT = -4410;    // a budget or transfer wait failed
 constexpr long SDK_ERR_OUT_OF_ORDER = -4433;    // unsupported or out of order; also any foreign exception
-constexpr long SDK_ERR_DEVICE_BUSY = -4437;      // the target is busy, or the device cannot be opened
+constexpr long SDK_ERR_DEVICE_BUSY = -4437;
+constexpr long SDK_ERR_SIDE_ENDED = -4464;      // a side ended early: the end of a side, no error      // the target is busy, or the device cannot be opened
 constexpr long SDK_ERR_OUT_OF_MEMORY = -4500;   // an allocation failed
 constexpr long SDK_ERR_NOT_SUPPORTED = -4501;   // operation, index or count not supported
 constexpr long SDK_ERR_NO_SUCH_TAG = -4502;     // no tag carries the number or name
@@ -94,6 +100,13 @@ constexpr uint16_t ZEF_TAG_GET_TYPE = 0x342;
 constexpr uint16_t ZEF_TAG_SAVE_VALUE = 0x343;
 constexpr uint16_t ZEF_TAG_FLUSH_VALUE = 0x344;
 constexpr uint16_t ZEF_TAG_RESTORE_VALUE = 0x345;
+// Settings saved to and restored from a settings file: p1 the section, p2
+// the file (null for the defaults); or through the host's callback (p1)
+// with its user data (p2).
+constexpr uint16_t ZEF_TAG_SAVE_FILE = 0x346;
+constexpr uint16_t ZEF_TAG_RESTORE_FILE = 0x347;
+constexpr uint16_t ZEF_TAG_SAVE_FILEEX = 0x348;
+constexpr uint16_t ZEF_TAG_RESTORE_FILEEX = 0x349;
 constexpr uint16_t SDK_MSG_GET_DEPENDENT_COUNT = 0x362;  // how many image tags depend on the tag
 constexpr uint16_t SDK_MSG_GET_DEPENDENT_TAG = 0x363;    // the hi-th of them, from 1
 

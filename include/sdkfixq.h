@@ -28,29 +28,7 @@
 #include "include/sdk.h"
 #include "include/sdkmsg.h"
 #include "include/sdkqueue.h"
-
-// A side ended early: the host takes it as the end of that window.
-constexpr long SDK_ERR_SIDE_ENDED = -4464;
-
-// Image attributes that the stages follow (their TIFF numbers).
-constexpr uint16_t SDK_TAG_IMAGE_WIDTH = 256;
-constexpr uint16_t SDK_TAG_IMAGE_LENGTH = 257;
-constexpr uint16_t SDK_TAG_BITS_PER_SAMPLE = 258;
-constexpr uint16_t SDK_TAG_COMPRESSION = 259;
-constexpr uint16_t SDK_TAG_PHOTOMETRIC = 262;
-constexpr uint16_t SDK_TAG_SAMPLES_PER_PIXEL = 277;
-constexpr uint16_t SDK_TAG_X_RESOLUTION = 282;
-constexpr uint16_t SDK_TAG_PLANAR_CONFIGURATION = 284;
-constexpr uint16_t SDK_TAG_COLOR_MAP = 320;
-
-constexpr long SDK_COMPRESSION_NONE = 1;
-constexpr long SDK_COMPRESSION_JPEG = 6;
-constexpr long SDK_PHOTOMETRIC_WHITE_IS_ZERO = 0;
-constexpr long SDK_PHOTOMETRIC_BLACK_IS_ZERO = 1;
-constexpr long SDK_PHOTOMETRIC_RGB = 2;
-constexpr long SDK_PHOTOMETRIC_PALETTE = 3;
-constexpr long SDK_PLANAR_CHUNKY = 1;
-constexpr long SDK_PLANAR_LINE_PLANES = 5000;  // the three planes of a line follow each other
+#include "include/sdktiff.h"
 
 // The kit's private pipeline tags. No driver defines a tag with one of
 // these numbers, so those that reach the host change nothing there.

@@ -244,3 +244,11 @@ class SDKMsgDataC final : public SDKMsgDataBaseC {
 // The data view of a message, or null when it carries no data.
 inline SDKMsgDataBaseC* SDKAsData(SDKMsgC* msg) { return dynamic_cast<SDKMsgDataBaseC*>(msg); }
 inline const SDKMsgDataBaseC* SDKAsData(const SDKMsgC* msg) { return dynamic_cast<const SDKMsgDataBaseC*>(msg); }
+
+// A message owned by whoever holds the pointer.
+using SDKMsgPtr = std::unique_ptr<SDKMsgC>;
+// The code of an Error message, 0 for any other.
+long SDKErrorCode(const SDKMsgC& msg);
+// Whether a message ends a scan run: ScanDone, or an Error other than a side
+// that ended early.
+bool SDKEndsRun(const SDKMsgC& msg);

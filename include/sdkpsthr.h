@@ -83,7 +83,8 @@ class SDKSTIPassthroughC : public virtual SDKScsiC {
   // transport closes.
   void Deselect() override;
   void EnumReset() override;
-  // The accepted Still Image devices that answer a probe; when there are
+  // First the simulated connection when Shift and Control are held; then
+  // the accepted Still Image devices that answer a probe, or when there are
   // none, the SCSI devices.
   bool EnumNext(std::string* name, std::string* description) override;
   // A selected Still Image device that the driver accepted matches without
@@ -149,6 +150,8 @@ class SDKSTIPassthroughC : public virtual SDKScsiC {
   bool probing_ = false;
   std::array<uint8_t, SCSI_INQUIRY_DATA_LENGTH> inquiry_{};
   uint32_t inquiryLength_ = 0;
+  // Set by EnumReset, cleared by the first EnumNext.
+  bool firstStep_ = false;
   bool deviceOffered_ = false;
   // Keep Close, when Open runs it, from ending the SCSI part, and the SCSI
   // part's Open from ending the worker.

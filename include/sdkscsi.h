@@ -139,6 +139,18 @@ constexpr const char* SDK_SCSI_HUNG_TEXT =
     "Retry means wait for command to abort, Cancel means exit loop.  Note that cancelling may cause unexpected "
     "results including crashing your computer";
 
+// The entry a walk offers first when Shift and Control are both held down:
+// SDK_DEVICE_NONE, a connection to no scanner at all.
+constexpr const char* SDK_SIMULATED_CONNECTION = "Simulated Connection";
+
+// Whether Shift and Control are both held down now.
+bool SDKShiftAndControlHeld();
+// The first step of a walk after its reset (`firstStep` set, and cleared
+// here): with Shift and Control held it yields SDK_DEVICE_NONE described as
+// SDK_SIMULATED_CONNECTION and answers true; otherwise false, and the walk
+// goes on with its devices.
+bool SDKOffersSimulatedConnection(bool& firstStep, std::string* name, std::string* description);
+
 // The bytes of a CDB by the group code of its operation code (6, 10, 10,
 // -, -, 12, 6, 10); 0 for the groups without a standard length (3 and 4).
 uint32_t SDKCdbLengthOfGroup(uint8_t operationCode);
@@ -179,9 +191,12 @@ class SDKScsiC : public virtual SDKDevC {
   // ---- SDKDevC ----
   // Loads the manager, finds its adapters and makes the completion event
   // (SDK_ERR_OUT_OF_MEMORY when it cannot). A missing manager is no error:
-  // the transport then serves "None" only.
+  // the transport then serves "None" only. A manager without adapters is
+  // let go, unless Shift and Control are held: then it stays, with none.
   void Open(uint32_t options) override;
   void Close() override;
+  // Shows the wait cursor while the usable adapters rescan their buses, and
+  // puts back the cursor it replaced.
   void RescanBus() override;
   // SDK_DEVICE_NONE, or a name of the SCSI forms (else SDK_ERR_NOT_SUPPORTED).
   // Without a manager only the address is kept.
@@ -189,7 +204,8 @@ class SDKScsiC : public virtual SDKDevC {
   uint32_t SetTimeout(uint32_t milliseconds) override;
   void EnumReset() override;
   // The next address whose INQUIRY answers, described by its device type,
-  // vendor, product and revision.
+  // vendor, product and revision; first the simulated connection when
+  // Shift and Control are held.
   bool EnumNext(std::string* name, std::string* description) override;
   bool MatchInquiry(const char* hex, const char* mask, long length) override;
   // READ (6) of at most the longest transfer; answers the bytes asked for.
@@ -237,6 +253,9 @@ class SDKScsiC : public virtual SDKDevC {
   // The start of every selection: "None" sets the null-device flag (true:
   // nothing more to select), any other name clears it; no name is refused.
   bool SelectsNoDevice(const char* name);
+  // A walk that EnumReset just started does not offer the simulated
+  // connection: a transport that builds on this one has offered it already.
+  void SkipSimulatedConnection() { firstStep_ = false; }
 
  private:
   using SendFn = DWORD(WINAPI*)(LPSRB);
@@ -293,4 +312,6 @@ class SDKScsiC : public virtual SDKDevC {
   uint32_t maxTransfer_ = SDK_SCSI_NO_LIMIT;
   uint32_t managerVersion_ = 0;
   uint32_t rememberedAddress_ = 0;
+  // Set by EnumReset, cleared by the first EnumNext.
+  bool firstStep_ = false;
 };

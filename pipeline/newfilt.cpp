@@ -5,6 +5,7 @@
 #include <new>
 #include <utility>
 
+#include "include/sdktiff.h"
 #include "kit/lk1.h"
 #include "win32/sync.h"
 #include "win32/thread.h"
@@ -12,55 +13,21 @@
 
 namespace {
 
-constexpr long kSideEnded = -4464;  // an Error that ends a side, not the run
 constexpr long kThirdArgument = 64;  // what a filter passes as the unused third argument of Get
-
-// The image attributes that tag messages carry (TIFF numbers).
-constexpr uint16_t kTagImageWidth = 256;
-constexpr uint16_t kTagImageLength = 257;
-constexpr uint16_t kTagBitsPerSample = 258;
-constexpr uint16_t kTagCompression = 259;
-constexpr uint16_t kTagPhotometric = 262;
-constexpr uint16_t kTagSamplesPerPixel = 277;
-constexpr uint16_t kTagXResolution = 282;
-constexpr uint16_t kTagPlanarConfiguration = 284;
 
 struct KeptTag {
   uint16_t tag;
   CFilterAttribute attribute;
 };
 constexpr KeptTag kKeptLongTags[] = {
-    {kTagImageWidth, CFILTER_IMAGE_WIDTH},
-    {kTagImageLength, CFILTER_IMAGE_LENGTH},
-    {kTagBitsPerSample, CFILTER_BITS_PER_SAMPLE},
-    {kTagCompression, CFILTER_COMPRESSION},
-    {kTagPhotometric, CFILTER_PHOTOMETRIC},
-    {kTagSamplesPerPixel, CFILTER_SAMPLES_PER_PIXEL},
-    {kTagPlanarConfiguration, CFILTER_PLANAR_CONFIGURATION},
+    {SDK_TAG_IMAGE_WIDTH, CFILTER_IMAGE_WIDTH},
+    {SDK_TAG_IMAGE_LENGTH, CFILTER_IMAGE_LENGTH},
+    {SDK_TAG_BITS_PER_SAMPLE, CFILTER_BITS_PER_SAMPLE},
+    {SDK_TAG_COMPRESSION, CFILTER_COMPRESSION},
+    {SDK_TAG_PHOTOMETRIC, CFILTER_PHOTOMETRIC},
+    {SDK_TAG_SAMPLES_PER_PIXEL, CFILTER_SAMPLES_PER_PIXEL},
+    {SDK_TAG_PLANAR_CONFIGURATION, CFILTER_PLANAR_CONFIGURATION},
 };
-
-// Whether a message is the last of a run: ScanDone, or an Error other than
-// a side's end.
-bool EndsRun(const SDKMsgC& msg) {
-  const long type = msg.GetType();
-  if (type == SDK_MSG_SCAN_DONE) return true;
-  if (type != SDK_MSG_ERROR) return false;
-  const auto* error = dynamic_cast<const SDKMsgErrorC*>(&msg);
-  return error && error->code != kSideEnded;
-}
-
-// The code of the exception being handled; only inside a catch block.
-long CaughtCode() {
-  try {
-    throw;
-  } catch (const SDKErrorC& e) {
-    return e.code;
-  } catch (const std::bad_alloc&) {
-    return SDK_ERR_OUT_OF_MEMORY;
-  } catch (...) {
-    return SDK_ERR_OUT_OF_ORDER;
-  }
-}
 
 // The message as its own class, or null (and `msg` keeps it) when its class
 // is not the one its type names.
@@ -99,7 +66,7 @@ DWORD WINAPI CBaseFilter::ThreadProc(LPVOID parameter) {
   } catch (...) {
     // A body that ends its own output (the main filter's) has not done so
     // when it throws.
-    filter.EndOutput(CaughtCode());
+    filter.EndOutput(SDKCaughtCode());
   }
   LkEndThreadWork();
   return 0;
@@ -135,7 +102,7 @@ long CBaseFilter::WaitThread() {
 SDKMsgPtr CBaseFilter::GetMessage(long timeoutMs, SDKAbortProc abort, long third) {
   if (!input_) return nullptr;
   SDKMsgPtr msg(input_->Get(timeoutMs, abort, third));
-  if (msg && EndsRun(*msg)) endTaken_ = true;
+  if (msg && SDKEndsRun(*msg)) endTaken_ = true;
   return msg;
 }
 
@@ -144,7 +111,7 @@ void CBaseFilter::Forward(SDKMsgPtr msg) {
   if (!output_) return;
   // Looked at before the reader can have it; a Put that fails after it has
   // queued the message has sent it all the same.
-  if (EndsRun(*msg)) endSent_ = true;
+  if (SDKEndsRun(*msg)) endSent_ = true;
   output_->Put(msg.release());
 }
 
@@ -194,7 +161,7 @@ void CFilter::Run() {
       if (answer == CFILTER_DISCARD_RUN || answer == CFILTER_END_THREAD) break;
     }
   } catch (...) {
-    failure = CaughtCode();
+    failure = SDKCaughtCode();
   }
   EndOutput(failure);
   DrainInput();
@@ -254,7 +221,7 @@ long CFilter::OnTagLong(std::unique_ptr<SDKMsgTagLongC> msg) {
 }
 
 long CFilter::OnTagRat(std::unique_ptr<SDKMsgTagRatC> msg) {
-  if (msg->tag == kTagXResolution) {
+  if (msg->tag == SDK_TAG_X_RESOLUTION) {
     attributes_[CFILTER_X_RESOLUTION_NUMERATOR] = static_cast<int32_t>(msg->numerator);
     attributes_[CFILTER_X_RESOLUTION_DENOMINATOR] = static_cast<int32_t>(msg->denominator);
   }
@@ -280,7 +247,7 @@ long CFilter::OnScanDone(SDKMsgPtr msg) {
 }
 
 long CFilter::OnError(std::unique_ptr<SDKMsgErrorC> msg) {
-  const bool sideEnded = msg->code == kSideEnded;
+  const bool sideEnded = msg->code == SDK_ERR_SIDE_ENDED;
   ForwardDefault(std::move(msg));
   return sideEnded ? CFILTER_GO_ON : CFILTER_END_THREAD;
 }

@@ -11,15 +11,6 @@ void SDKDeleteAll(SDKQueueC& queue) {
   while (SDKMsgC* msg = SDKTakeIfAny(queue)) delete msg;
 }
 
-long SDKErrorCode(const SDKMsgC& msg) {
-  return msg.GetType() == SDK_MSG_ERROR ? static_cast<const SDKMsgErrorC&>(msg).code : 0;
-}
-
-bool SDKEndsRun(const SDKMsgC& msg) {
-  const long type = msg.GetType();
-  return type == SDK_MSG_SCAN_DONE || (type == SDK_MSG_ERROR && SDKErrorCode(msg) != SDK_ERR_SIDE_ENDED);
-}
-
 uint32_t SDKFixInRange(long value, uint32_t low, uint32_t high) {
   if (value < 0 || static_cast<unsigned long>(value) < low || static_cast<unsigned long>(value) > high) {
     SDKThrow(SDK_ERR_NOT_SUPPORTED);

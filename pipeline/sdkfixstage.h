@@ -15,8 +15,6 @@
 #include "include/sdkmsg.h"
 #include "include/sdkqueue.h"
 
-using SDKMsgPtr = std::unique_ptr<SDKMsgC>;
-
 // The most pixels a line may have.
 constexpr uint32_t SDK_FIX_MAX_WIDTH = 1u << 20;
 
@@ -24,11 +22,6 @@ constexpr uint32_t SDK_FIX_MAX_WIDTH = 1u << 20;
 // touches: the next message or null, and deleting all.
 SDKMsgC* SDKTakeIfAny(SDKQueueC& queue);
 void SDKDeleteAll(SDKQueueC& queue);
-// Whether a message ends a scan run: ScanDone, or an Error other than a
-// side that ended early.
-bool SDKEndsRun(const SDKMsgC& msg);
-// The code of an Error message, 0 for any other.
-long SDKErrorCode(const SDKMsgC& msg);
 
 // How a stage makes its data messages: their inline size and a maker that
 // answers null when memory runs out.

@@ -7,6 +7,7 @@
 
 #include "framework/sdkdrvr.h"
 #include "framework/sdkscanctl.h"
+#include "framework/sdkstdtags.h"
 #include "pipeline/sdkcaught.h"
 #include "win32/sync.h"
 #include "win32/thread.h"
@@ -232,7 +233,7 @@ void SDKDriverBaseC::DoScan(long pages, long mode) {
 
 void SDKDriverBaseC::PrepareScanSource(long mode, ScanPass& pass) {
   SDKScanStateC& s = scan_;
-  long scanType = GetLongIfPresent(SDK_TAG_SCAN_TYPE, 0, SDK_SCAN_TYPE_AUTOMATIC);
+  long scanType = SDKValueOr(GetOptionalTag(SDKOptionalTag::ScanType), SDK_SCAN_TYPE_AUTOMATIC);
   const long feeder = GetLongIfPresent(SDK_TAG_FEEDER, 0, 0);
   if (scanType == SDK_SCAN_TYPE_FEEDER && pass.paperWaitRetry) {
     // The feeder stayed empty: a stack has no page, a page comes from the
@@ -308,7 +309,7 @@ bool SDKDriverBaseC::AtPageBoundary() {
   const long window = scan_.currentWindow;
   if (window == 0 || window == 1) return true;
   // A back window that comes first is the page's first.
-  const long scanType = GetLongIfPresent(SDK_TAG_SCAN_TYPE, 0, 0);
+  const long scanType = SDKValueOr(GetOptionalTag(SDKOptionalTag::ScanType), 0);
   return window == -1 && (scanType == SDK_SCAN_TYPE_BACK_THEN_FRONT || scanType == SDK_SCAN_TYPE_BACK_ONLY);
 }
 
@@ -389,7 +390,7 @@ bool SDKDriverBaseC::ScanWindow(ScanPass& pass) {
   }
   if (s.currentWindow == 0 || s.currentWindow == 1) {
     FlushSideQueue();
-    s.duplex = GetLongIfPresent(SDK_TAG_SCAN_TYPE, 0, 0) == SDK_SCAN_TYPE_DUPLEX;
+    s.duplex = SDKValueOr(GetOptionalTag(SDKOptionalTag::ScanType), 0) == SDK_SCAN_TYPE_DUPLEX;
   }
   if (!s.emptySide && ((s.morePages && s.remainingSides != 0) || s.batchEnd))
     PutToScanQueue(SDKNew<SDKMsgNextPageC>());
@@ -432,7 +433,7 @@ void SDKDriverBaseC::NextWindow(long) {
   SDKTagBaseC* windowTag = GetWindowTag();
   long w = windowTag ? windowTag->GetLong(0) : 0;
   SuspendTagCache();
-  const bool duplex = IsDuplexType(GetLongIfPresent(SDK_TAG_SCAN_TYPE, 0, 0));
+  const bool duplex = IsDuplexType(SDKValueOr(GetOptionalTag(SDKOptionalTag::ScanType), 0));
   if (w >= 1) {
     SDKTagBaseC* count = FindTagByName("WindowCountFront");
     if (w + 1 > (count ? count->GetLong(0) : 1)) {
@@ -524,7 +525,7 @@ void SDKDriverBaseC::ApplyWindowEndMode() {
 }
 
 void SDKDriverBaseC::CompleteSides() {
-  const long expected = GetLongIfPresent(SDK_TAG_SCAN_TYPE, 0, 0) == SDK_SCAN_TYPE_DUPLEX ? 2 : 1;
+  const long expected = SDKValueOr(GetOptionalTag(SDKOptionalTag::ScanType), 0) == SDK_SCAN_TYPE_DUPLEX ? 2 : 1;
   if (scan_.remainingSides == expected) return;
   PutToScanQueue(SDKNew<SDKMsgWindowStartC>(1));
   PutToScanQueue(SDKNew<SDKMsgTagLongC>(SDK_TAG_SIDE_END, kSideEndValue));

@@ -3,11 +3,13 @@
 #include "transport/scsiiosti.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
 #include <optional>
 #include <type_traits>
 
 #include "transport/sdkwow64.h"
+#include "win32/code_page.h"
 #include "win32/win32.h"
 
 namespace {
@@ -52,9 +54,6 @@ bool SystemHasStillImage() {
   }
 }
 
-// The units of Windows-1252 that are Unicode's as well.
-bool SharedWithUnicode(char16_t unit) { return unit < 0x80 || (unit >= 0xA0 && unit <= 0xFF); }
-
 // A text in a fixed field: up to its NUL, never past the field.
 template <size_t N>
 std::u16string_view TextIn(const char16_t (&field)[N]) {
@@ -75,9 +74,12 @@ SDKStiDeviceRecord RecordOf(const STI_DEVICE_INFORMATIONW& device) {
 }  // namespace
 
 std::string SDKWideToAnsi(std::u16string_view text) {
-  std::string ansi;
-  ansi.reserve(text.size());
-  for (const char16_t unit : text) ansi += SharedWithUnicode(unit) ? static_cast<char>(unit) : '?';
+  const int length = static_cast<int>(std::min<size_t>(text.size(), INT_MAX));
+  if (length == 0) return {};
+  const int size = WideCharToMultiByte(CP_ACP, 0, text.data(), length, nullptr, 0, nullptr, nullptr);
+  if (size <= 0) return {};
+  std::string ansi(static_cast<size_t>(size), '\0');
+  WideCharToMultiByte(CP_ACP, 0, text.data(), length, ansi.data(), size, nullptr, nullptr);
   return ansi;
 }
 

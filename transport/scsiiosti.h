@@ -21,8 +21,8 @@
 #include "sti/sti.h"
 #include "transport/stiworkerthread.h"
 
-// A wide text in the system code page: the units that Windows-1252 and
-// Unicode share keep their value, every other one becomes '?'.
+// A wide text in the system code page (WideCharToMultiByte); a character
+// that the code page lacks becomes '?'.
 std::string SDKWideToAnsi(std::u16string_view text);
 // The record's internal name as SDKWideToAnsi gives it.
 std::string SDKStiAnsiName(const SDKStiDeviceRecord& record);

@@ -104,6 +104,7 @@ void SDKSTIPassthroughC::Deselect() {
 }
 
 void SDKSTIPassthroughC::EnumReset() {
+  firstStep_ = true;
   if (!IsBuildingDeviceList()) SetStateFlag(1);
   deviceOffered_ = false;
   ScsiIoTypeSTI& worker = Worker();
@@ -130,6 +131,7 @@ bool SDKSTIPassthroughC::Probe(const std::string& name) {
 }
 
 bool SDKSTIPassthroughC::EnumNext(std::string* name, std::string* description) {
+  if (SDKOffersSimulatedConnection(firstStep_, name, description)) return true;
   if (description) description->clear();
   if (!name) return true;
   ScsiIoTypeSTI& worker = Worker();
@@ -148,6 +150,7 @@ bool SDKSTIPassthroughC::EnumNext(std::string* name, std::string* description) {
   if (deviceOffered_ || worker.IsDeviceAccepted() || scsiWalkFinished_) return false;
   if (!scsiWalkStarted_) {
     SDKScsiC::EnumReset();
+    SkipSimulatedConnection();
     scsiWalkStarted_ = true;
   }
   if (SDKScsiC::EnumNext(name, description)) return true;

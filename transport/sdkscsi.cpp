@@ -111,12 +111,36 @@ uint32_t LittleEndian32(const BYTE* at) {
          static_cast<uint32_t>(at[3]) << 24;
 }
 
+// Shows the wait cursor for one scope and puts back the cursor it replaced,
+// also when the scope is left by an error.
+class WaitCursor {
+ public:
+  WaitCursor() : previous_(SetCursor(LoadCursorA(nullptr, IDC_WAIT))) {}
+  ~WaitCursor() { SetCursor(previous_); }
+  WaitCursor(const WaitCursor&) = delete;
+  WaitCursor& operator=(const WaitCursor&) = delete;
+
+ private:
+  HCURSOR previous_;
+};
+
+bool IsHeldDown(int key) { return GetAsyncKeyState(key) < 0; }
+
 // The manager completes a pending request on another thread.
 BYTE StatusOf(SRB_ExecSCSICmd& srb) {
   return std::atomic_ref<BYTE>(srb.SRB_Status).load(std::memory_order_acquire);
 }
 
 }  // namespace
+
+bool SDKShiftAndControlHeld() { return IsHeldDown(VK_SHIFT) && IsHeldDown(VK_CONTROL); }
+
+bool SDKOffersSimulatedConnection(bool& firstStep, std::string* name, std::string* description) {
+  if (!std::exchange(firstStep, false) || !SDKShiftAndControlHeld()) return false;
+  if (name) *name = SDK_DEVICE_NONE;
+  if (description) *description = SDK_SIMULATED_CONNECTION;
+  return true;
+}
 
 uint32_t SDKCdbLengthOfGroup(uint8_t operationCode) {
   static constexpr uint8_t kLengths[8] = {6, 10, 10, 0, 0, 12, 6, 10};
@@ -174,6 +198,8 @@ void SDKScsiC::LoadManager() {
       adapterCount_ = static_cast<uint8_t>(support);
       return;
     }
+    // Shift and Control held keep it loaded all the same, with no adapters.
+    if (SDKShiftAndControlHeld()) return;
   }
   // The manager is missing an entry, or has no adapters to offer.
   FreeLibrary(library_);
@@ -262,6 +288,7 @@ void SDKScsiC::Close() {
 
 void SDKScsiC::RescanBus() {
   if (!library_) return;
+  const WaitCursor waiting;
   for (uint8_t adapter = 0; adapter < SDK_SCSI_MAX_ADAPTERS; ++adapter) {
     if (!usable_[adapter]) continue;
     SRB_RescanPort request{};
@@ -311,6 +338,7 @@ void SDKScsiC::EnumReset() {
   else
     address_.target = 0xFF;
   inquiryLength_ = 0;
+  firstStep_ = true;
   SetStateFlag(1);
 }
 
@@ -332,6 +360,7 @@ bool SDKScsiC::AdvanceAddress() {
 }
 
 bool SDKScsiC::EnumNext(std::string* name, std::string* description) {
+  if (SDKOffersSimulatedConnection(firstStep_, name, description)) return true;
   SetStateFlag(0);
   if (!library_ || adapterCount_ == 0) return false;
   while (AdvanceAddress()) {

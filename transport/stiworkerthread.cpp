@@ -1,12 +1,19 @@
 #include "transport/stiworkerthread.h"
 
+#include <chrono>
 #include <new>
 #include <system_error>
 #include <utility>
 
 #include "include/sdk.h"
+#include "winui/winui.h"
 
 namespace {
+
+// How long the thread waits for a call before it looks at its messages. On
+// the real clock: it paces the pump and ends no operation, and a virtual
+// clock that moves by itself would only spin it.
+constexpr std::chrono::milliseconds kPumpStep{500};
 
 // What a call raised, as an error code; 0 when it ended well.
 long RunCaught(const std::function<void()>& call) {
@@ -20,6 +27,16 @@ long RunCaught(const std::function<void()>& call) {
     return SDK_ERR_OUT_OF_ORDER;
   }
   return 0;
+}
+
+// Takes, translates and dispatches every message in the calling thread's
+// queue. Runs on the worker thread.
+void PumpMessages() {
+  MSG message;
+  while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
+    TranslateMessage(&message);
+    DispatchMessageA(&message);
+  }
 }
 
 }  // namespace
@@ -67,8 +84,14 @@ void StiWorkerThread::Run(const std::function<void()>& call) {
 void StiWorkerThread::Serve() {
   std::unique_lock<std::mutex> lock(lock_);
   for (;;) {
-    changed_.wait(lock, [this] { return pending_ != nullptr || quit_; });
-    if (!pending_) return;
+    changed_.wait_for(lock, kPumpStep, [this] { return pending_ != nullptr || quit_; });
+    lock.unlock();
+    PumpMessages();
+    lock.lock();
+    if (!pending_) {
+      if (quit_) return;
+      continue;
+    }
     const std::function<void()>* call = std::exchange(pending_, nullptr);
     lock.unlock();
     const long error = RunCaught(*call);

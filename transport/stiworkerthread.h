@@ -4,6 +4,10 @@
 // A caller hands its call over and waits for it to end; the next caller
 // waits until the thread is free. A call made on the thread itself (a call
 // that a running call makes) runs at once instead of waiting on itself.
+//
+// The thread keeps its window messages flowing: it waits for calls in
+// steps of half a second and, after every step, whether a call came or
+// not, takes, translates and dispatches every message in its queue.
 #pragma once
 
 #include <condition_variable>
@@ -27,8 +31,8 @@ class StiWorkerThread {
   bool IsCurrent() const { return std::this_thread::get_id() == id_; }
 
  private:
-  // The thread's loop: runs each call handed over until it is told to end.
-  // Runs on the worker thread.
+  // The thread's loop: runs each call handed over until it is told to end,
+  // pumping its messages in between. Runs on the worker thread.
   void Serve();
 
   std::mutex lock_;  // guards the fields below: callers and the thread meet here

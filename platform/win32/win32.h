@@ -18,3 +18,4 @@
 #include "win32/environment.h"
 #include "win32/resource.h"
 #include "win32/version.h"
+#include "win32/code_page.h"

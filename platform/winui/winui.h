@@ -2,4 +2,7 @@
 // module includes for it.
 #pragma once
 
+#include "winui/cursor.h"
+#include "winui/keyboard.h"
+#include "winui/message.h"
 #include "winui/msgbox.h"

@@ -13,6 +13,7 @@
 #include "include/sdk.h"
 #include "include/sdkchoic.h"
 #include "include/sdktags.h"
+#include "support/raised_code.h"
 
 namespace zeftest {
 
@@ -137,15 +138,5 @@ inline void StartDriver(SDKDriverBaseC& driver) {
   driver.ReleasePendingLock();
 }
 
-// The code of the error that `f` raises, or 0.
-template <class F>
-long RaisedCode(F&& f) {
-  try {
-    f();
-  } catch (const SDKErrorC& e) {
-    return e.code;
-  }
-  return 0;
-}
 
 }  // namespace zeftest

@@ -7,7 +7,7 @@
 #include "include/sdkmsg.h"
 #include "include/sdkqueue.h"
 #include "tests/framework/test_tags.h"
-#include "tests/platform/win32/run_thread.h"
+#include "support/run_thread.h"
 
 namespace zeftest {
 

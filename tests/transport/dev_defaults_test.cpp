@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "framework/test_tags.h"
+#include "support/raised_code.h"
 #include "include/sdkdev.h"
 
 namespace {

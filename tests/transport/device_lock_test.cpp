@@ -9,7 +9,7 @@
 #include <thread>
 #include <vector>
 
-#include "framework/test_tags.h"
+#include "support/raised_code.h"
 #include "include/sdkdev.h"
 #include "transport/test_transport.h"
 

@@ -2,7 +2,7 @@
 // refused, and "None"; a name is taken without an ASPI manager too.
 #include <gtest/gtest.h>
 
-#include "framework/test_tags.h"
+#include "support/raised_code.h"
 #include "include/sdkscsi.h"
 
 namespace zeftest {

@@ -15,7 +15,7 @@
 #include <utility>
 #include <vector>
 
-#include "framework/test_tags.h"
+#include "support/raised_code.h"
 #include "include/sdkpsthr.h"
 #include "sti/sti.h"
 #include "support/bus_support.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "framework/test_tags.h"
+#include "support/raised_code.h"
 #include "include/sdkscsi.h"
 #include "transport/sdkgeneric.h"
 

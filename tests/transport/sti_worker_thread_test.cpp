@@ -8,7 +8,7 @@
 #include <thread>
 #include <vector>
 
-#include "framework/test_tags.h"
+#include "support/raised_code.h"
 #include "transport/stiworkerthread.h"
 
 namespace zeftest {

@@ -4,7 +4,7 @@
 // the earlier request.
 #include <gtest/gtest.h>
 
-#include "platform/win32/run_thread.h"
+#include "support/run_thread.h"
 #include "srb_builder.h"
 #include "win32/clock.h"
 

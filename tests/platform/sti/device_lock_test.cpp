@@ -3,7 +3,7 @@
 // given up by UnLockDevice or by the holder's last Release.
 #include <gtest/gtest.h>
 
-#include "platform/win32/run_thread.h"
+#include "support/run_thread.h"
 #include "sti_support.h"
 #include "win32/clock.h"
 

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "run_thread.h"
+#include "support/run_thread.h"
 #include "win32/sync.h"
 
 namespace {

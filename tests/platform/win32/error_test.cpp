@@ -6,7 +6,7 @@
 #include <cstring>
 #include <string>
 
-#include "run_thread.h"
+#include "support/run_thread.h"
 #include "win32/memory.h"
 
 namespace {

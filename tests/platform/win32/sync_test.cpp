@@ -9,7 +9,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "run_thread.h"
+#include "support/run_thread.h"
 #include "support/temp_root.h"
 #include "win32/clock.h"
 

@@ -11,7 +11,7 @@
 #include <set>
 #include <thread>
 
-#include "run_thread.h"
+#include "support/run_thread.h"
 #include "win32/clock.h"
 #include "win32/sync.h"
 

@@ -6,7 +6,7 @@
 #include <functional>
 #include <string>
 
-#include "../win32/run_thread.h"
+#include "support/run_thread.h"
 #include "win32/clock.h"
 #include "loopback.h"
 

@@ -3,13 +3,12 @@
 // stages on or off. Scan thread, at the start of every window that expects
 // data.
 #include "framework/sdkdrvr.h"
+#include "framework/sdkstdtags.h"
 
 namespace {
 
 constexpr uint16_t kTagFillOrder = 266;
 constexpr uint16_t kTagOrientation = 274;
-constexpr uint16_t kTagScanOrientation = 275;
-constexpr uint16_t kTagDataOrientation = 276;
 constexpr uint16_t kTagYResolution = 283;
 constexpr uint16_t kTagT4Options = 292;
 
@@ -60,9 +59,7 @@ void SDKDriverBaseC::PostImageTags(long) {
   const SDKRatC yResolution = startTag(SDKStartTag::YResolution).GetRat();
   bool crossed = false;
   if (caps.kitOrientation) {
-    const long scanOrientation = GetLongIfPresent(kTagScanOrientation, 0, kUnturned);
-    const long dataOrientation = GetLongIfPresent(kTagDataOrientation, 0, kUnturned);
-    const long turn = ((dataOrientation - scanOrientation) & 3) + 1;
+    const long turn = GetTotalOrientation();
     if (caps.areaFollowsOrientation == kOrientationByHost) {
       long hostTurn = turn;
       // The back of a duplex page turns the other way.
@@ -78,7 +75,7 @@ void SDKDriverBaseC::PostImageTags(long) {
 
   long paletteMode = 0;
   if (samples == 1 && (bits == 8 || bits == 4) && photometric == SDK_PHOTOMETRIC_PALETTE)
-    paletteMode = GetLongIfPresent(SDK_TAG_FIX_PALETTE, 0, kDefaultPaletteMode);
+    paletteMode = SDKValueOr(GetOptionalTag(SDKOptionalTag::PaletteKind), kDefaultPaletteMode);
   put(SDK_TAG_FIX_PALETTE, paletteMode);
   put(SDK_TAG_FIX_8TO4,
       samples == 1 && bits == 4 && photometric != SDK_PHOTOMETRIC_PALETTE && caps.gray4From8 ? 1 : 0);

@@ -1,0 +1,112 @@
+// The device's I/O part: the transport Read and Write of the driver object,
+// which carry the scanner's bytes one of three ways: over a SCSI device
+// with the kit's READ and SEND; over the scanner's own network link; or,
+// for a scanner opened through Still Image (or shared by another
+// computer), as read and write requests in GenericCDB blocks, answered by
+// CommandResult blocks, that the instance owning the device carries out
+// with the raw Still Image transfers and keeps the result of.
+//
+// KRV400IoC is a virtual base of the driver object over the kit's
+// transports, sharing its SDKDevC part with every transport layered into
+// it. It owns the network link and the maker's image libraries.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <span>
+
+#include "device/krv400imagelib.h"
+#include "device/krv400link.h"
+#include "include/sdkpsthr.h"
+
+// What a Still Image device's name begins with when it is one of the family.
+constexpr const char* KRV_FAMILY_TITLE = "TOVAK KR-2400/3400/4400";
+
+// How long a connect that raised waits before its one more attempt.
+constexpr DWORD KRV_RECONNECT_WAIT_MS = 5000;
+
+// The byte a read request fills its data with before it is carried out.
+constexpr uint8_t KRV_UNREAD_FILL = 0xAC;
+
+class KRV400IoC : public virtual SDKSTIPassthroughC {
+ public:
+  KRV400IoC();
+  ~KRV400IoC() override;
+
+  // ---- Network link ----
+  // Makes the link and connects it to the scanner at `address`; a connect
+  // that raises is tried once more after KRV_RECONNECT_WAIT_MS and its
+  // error passes. No connection raises KRV_ERR_NOT_RESPONDING, and the link
+  // stays unused. The new connection's first write opens its session.
+  virtual void Connect(const char* address);
+  // Closes and drops the link.
+  virtual void Disconnect();
+  // Closes the link's session once, at the driver's end.
+  void ReleaseNetworkLink();
+  bool IsNetworkLinkInUse() const { return linkInUse_ && link_; }
+  // The bytes the scanner is to answer the next write with; only the
+  // network link needs to know.
+  void SetExpectedReplyLength(uint32_t length);
+
+  // ---- The transport's Read and Write ----
+  // A SCSI device's READ; else over the network link, where a read that
+  // came back short with the cancel mark is repeated and the answer is
+  // then KRV_ERR_SHORT_REPLY (as an unsigned number) with the bytes of the
+  // last read in the buffer, a read past the buffered message raises
+  // SDK_ERR_OUT_OF_ORDER and an empty buffer takes the scanner's empty
+  // answer; else a read request.
+  uint32_t Read(std::span<uint8_t> buffer) override;
+  // A SCSI device's SEND; else over the network link, where the first write
+  // of a session opens it and takes its one-byte answer and an empty write
+  // asks the scanner for the expected reply; else a write request.
+  void Write(std::span<const uint8_t> data) override;
+  // The transport's status check; SDK_ERR_COMMAND_FAILED becomes KRV_ERR_IO.
+  void CheckStatus(long code, const void* status) override;
+  // A Still Image device of the family: its description begins with the
+  // family title.
+  bool AcceptsStiDevice(const SDKStiDeviceRecord* record) override;
+  // The pass-through's command execution: PassThrough.
+  void ExecSti(std::span<const uint8_t> cdb, uint32_t cdbLength, std::span<uint8_t> data,
+               uint32_t direction) override;
+
+  // ---- Requests in command blocks ----
+  // A read or write as a GenericCDB request, then a report request for its
+  // CommandResult; a Result other than 0 is raised. The read answers the
+  // ReadSize, which must not exceed the buffer.
+  uint32_t ReadViaMessages(std::span<uint8_t> buffer);
+  void WriteViaMessages(std::span<const uint8_t> data);
+  // `direction` SDK_DIR_IN or SDK_DIR_OUT. Without a SCSI device an INQUIRY
+  // for 36 bytes is not carried out (the data keep what they held); every
+  // other command goes to ServeGenericCDB.
+  void PassThrough(std::span<const uint8_t> command, std::span<uint8_t> data, uint32_t direction);
+  // Carries out a GenericCDB request for this instance's device, under the
+  // device lock, and keeps its result for the next report request; nothing
+  // is raised to the caller. A failed raw Still Image transfer is
+  // KRV_ERR_SESSION_REFUSED; a device that no transport reaches
+  // KRV_ERR_NOT_RESPONDING. Runs on the thread that executes pass-through
+  // commands (for a shared scanner, the serving side's).
+  void ServeGenericCDB(std::span<const uint8_t> command, std::span<uint8_t> data, uint32_t direction);
+
+  // Whether a Still Image device of that name is one of the family.
+  static bool AcceptsStiDeviceName(const char* name);
+
+  // ---- The maker's image libraries, made on first need ----
+  ImageHelperLibC* GetImageHelperLib() const { return imageLib_.get(); }
+  void SetImageHelperLib(std::unique_ptr<ImageHelperLibC> library) { imageLib_ = std::move(library); }
+
+ private:
+  // Whether a Still Image device is open for raw transfers.
+  bool HasStillImageDevice() const;
+  // Once per instance: under WOW64, the Still Image device's escapes go
+  // out in their plain form.
+  void AdjustForWow64();
+  // The raw transfer of a read or write request: its result code.
+  long ServeRead(std::span<uint8_t> data);
+  long ServeWrite(std::span<const uint8_t> data);
+
+  std::unique_ptr<ImageHelperLibC> imageLib_;
+  bool wow64Done_ = false;
+  std::unique_ptr<DeviceNetSocketC> link_;
+  bool linkInUse_ = false;
+  bool linkSessionClosed_ = true;
+};
