@@ -266,7 +266,6 @@ int Usage() {
           "       zefhost errors CODE... [--module PATH]\n"
           "       zefhost devices [--module PATH]\n"
           "       zefhost use DEVICE [--module PATH]\n"
-
           "       zefhost scan [--device TEXT|--scsi] [--mode M] [--source S] [-o PATTERN] [--format F] ...\n");
   return kExitUsage;
 }
