@@ -34,14 +34,19 @@ void SDKDriverBaseC::PostImageTags(long) {
   // Looked up at every window: a driver without it ends the run.
   SDKTagBaseC& fillOrder = *GetTag(kTagFillOrder);
 
-  const long samples = startTag(SDKStartTag::SamplesPerPixel).GetLong(0);
-  const long bits = startTag(SDKStartTag::BitsPerSample).GetLong(0);
-  const long photometric = startTag(SDKStartTag::PhotoMetric).GetLong(0);
+  // The scan side reads the format the device delivers; the stored values
+  // are what the host asked for.
+  SDKTagBaseC& samplesTag = startTag(SDKStartTag::SamplesPerPixel);
+  SDKTagBaseC& bitsTag = startTag(SDKStartTag::BitsPerSample);
+  SDKTagBaseC& photometricTag = startTag(SDKStartTag::PhotoMetric);
+  const long samples = samplesTag.GetLong(0);
+  const long bits = bitsTag.GetLong(0);
+  const long photometric = photometricTag.GetLong(0);
   SDKTagBaseC& compression = startTag(SDKStartTag::Compression);
   put(SDK_TAG_SAMPLES_PER_PIXEL, samples);
   put(SDK_TAG_BITS_PER_SAMPLE, bits);
   // The host asked for uncompressed data that the device does not give.
-  const long hostCompression = compression.GetValue(0);
+  const long hostCompression = SDKStoredValue(compression);
   const long deviceCompression = compression.GetLong(0);
   if (hostCompression == SDK_COMPRESSION_NONE && hostCompression != deviceCompression)
     put(SDK_TAG_FIX_UNCOMPRESSED, 1);
@@ -73,11 +78,16 @@ void SDKDriverBaseC::PostImageTags(long) {
   putRat(SDK_TAG_X_RESOLUTION, crossed ? yResolution : xResolution);
   putRat(kTagYResolution, crossed ? xResolution : yResolution);
 
+  // The stages that make the host's format from the device's are switched
+  // by the host's request: a palette is scanned as colour, 4-bit gray as
+  // 8-bit gray, so the scan side's values never ask for them.
+  const long askedSamples = SDKStoredValue(samplesTag);
+  const long askedBits = SDKStoredValue(bitsTag);
+  const bool askedPalette = SDKStoredValue(photometricTag) == SDK_PHOTOMETRIC_PALETTE;
   long paletteMode = 0;
-  if (samples == 1 && (bits == 8 || bits == 4) && photometric == SDK_PHOTOMETRIC_PALETTE)
+  if (askedSamples == 1 && (askedBits == 8 || askedBits == 4) && askedPalette)
     paletteMode = SDKValueOr(GetOptionalTag(SDKOptionalTag::PaletteKind), kDefaultPaletteMode);
   put(SDK_TAG_FIX_PALETTE, paletteMode);
-  put(SDK_TAG_FIX_8TO4,
-      samples == 1 && bits == 4 && photometric != SDK_PHOTOMETRIC_PALETTE && caps.gray4From8 ? 1 : 0);
+  put(SDK_TAG_FIX_8TO4, askedSamples == 1 && askedBits == 4 && !askedPalette && caps.gray4From8 ? 1 : 0);
   if (caps.jpegFixUp) put(SDK_TAG_FIX_JPEG, 1);
 }

@@ -31,7 +31,7 @@ class ChainedDevice : public zeftest::ScanDevice {
   SettingsOnlyTag refusing{*this, {4001, "Refusing", {}}};
   zeftest::TextTag text{*this, {4002, "Text", {}}};
   zeftest::RatTag ratio{*this, {4003, "Ratio", {}}};
-  LongTag paletteKind{*this, {5412, "PaletteKind", {}}};
+  LongTag paletteSource{*this, {5412, "PaletteSource", {}}};
 };
 
 class ScanTagMessages : public zeftest::RootTest {
@@ -116,11 +116,11 @@ TEST_F(ScanTagMessages, TheNextModulesRefusalIsRaisedAfterTheSettingIsStored) {
   EXPECT_STREQ(device.text.GetAscii(), "x");
 }
 
-TEST_F(ScanTagMessages, APaletteImageGetsTheColourMapOfItsDepthAndPaletteKind) {
+TEST_F(ScanTagMessages, APaletteImageGetsTheColourMapOfItsDepthAndPaletteSource) {
   struct Case {
     const char* what;
     long bits;
-    long kind;
+    long source;
     size_t entries;
     size_t entry;
     std::vector<uint16_t> colour;
@@ -135,7 +135,7 @@ TEST_F(ScanTagMessages, APaletteImageGetsTheColourMapOfItsDepthAndPaletteKind) {
   };
   for (const Case& c : cases) {
     device.bitsPerSample.SetLong(0, c.bits);
-    device.paletteKind.SetLong(0, c.kind);
+    device.paletteSource.SetLong(0, c.source);
     next.Clear();
     const std::vector<uint16_t> map = ColourMap();
     ASSERT_EQ(map.size(), 3 * c.entries) << c.what;

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "framework/checked_tags.h"
+#include "framework/settings_driver.h"
 #include "scan_test_support.h"
 
 namespace {
@@ -19,7 +21,7 @@ using zeftest::RawMessages;
 class DescribedDevice : public zeftest::ScanDevice {
  public:
   zeftest::LongTag planar{*this, {284, "PlanarConfiguration", {}}, {}, {1}};
-  zeftest::LongTag paletteMode{*this, {4159, "PaletteMode", {}}, {}, {2}};
+  zeftest::LongTag paletteMode{*this, {4159, "PaletteKind", {}}, {}, {2}};
   zeftest::LongTag scanOrientation{*this, {275, "ScanOrientation", {}}, {}, {1}};
   zeftest::LongTag dataOrientation{*this, {276, "DataOrientation", {}}, {}, {1}};
 };
@@ -65,6 +67,51 @@ TEST_F(ImageDescription, TheAttributesComeInTheirOrderWithTheStagesSwitches) {
     device.GetCapabilities().gray4From8 = c.gray4From8;
     device.GetCapabilities().jpegFixUp = c.jpegFixUp;
     EXPECT_EQ(Describe(c.image), c.lines) << c.what;
+  }
+}
+
+// The kit's own image settings, with the palette settings.
+class FormatDevice : public zeftest::SettingsDriver {
+ public:
+  using SettingsDriver::SettingsDriver;
+  zeftest::CheckedLong paletteKind{*this, {4159, "PaletteKind", {}}};
+  zeftest::CheckedLong paletteSource{*this, {5412, "PaletteSource", {}}};
+};
+
+// The lines of the format and of the stages it switches.
+Lines FormatLines(const Lines& lines) {
+  Lines format;
+  for (const char* prefix : {"tag 277=", "tag 258=", "tag 262=", "tag 4159=", "tag 30779="})
+    for (const std::string& line : lines)
+      if (line.rfind(prefix, 0) == 0) format.push_back(line);
+  return format;
+}
+
+TEST(ImageDescriptionOfTheKitsSettings, TheDevicesFormatIsDescribedAndTheStagesAskedForTheHostsFormat) {
+  struct Case {
+    const char* what;
+    std::vector<SDKDefPair> table;
+    long mode;
+    Lines format;
+  } cases[] = {
+      {"4-bit gray made from 8-bit gray", {{1100, 1}, {1105, 0x80}, {13500, 1}, {1103, 1}}, 0x104,
+       {"tag 277=1", "tag 258=8", "tag 262=1", "tag 4159=0", "tag 30779=1"}},
+      {"a fixed palette from 4-bit colour",
+       {{1100, 1}, {1105, 0x8A}, {1200, 1}, {1205, 0x88}, {1203, 2}, {13300, 1}}, SDK_MODE_PALETTE_FROM_COLOUR,
+       {"tag 277=3", "tag 258=4", "tag 262=2", "tag 4159=3", "tag 30779=0"}},
+      {"8-bit gray as asked", {{1100, 1}, {1105, 0x80}, {13500, 1}, {1103, 1}}, 0x108,
+       {"tag 277=1", "tag 258=8", "tag 262=1", "tag 4159=0", "tag 30779=0"}},
+  };
+  for (const Case& c : cases) {
+    auto owned = std::make_unique<FormatDevice>(c.table);
+    FormatDevice& driver = *owned;
+    zeftest::StartDriver(driver);
+    driver.mode.SetLong(0, c.mode);
+    ASSERT_EQ(driver.mode.GetLong(0), c.mode) << c.what;
+    driver.ReadAsScanSide(true);
+    driver.PostImageTags(SDK_SCAN_MODE_PAGE);
+    driver.ReadAsScanSide(false);
+    EXPECT_EQ(FormatLines(RawMessages(driver.GetScanQueue())), c.format) << c.what;
   }
 }
 
