@@ -130,6 +130,9 @@ class SDKNetworkDevC : public virtual SDKSTIPassthroughC {
 
  protected:
   bool IsBuildingDeviceList() const override;
+  // The driver's deselection ends the remote device's mode, so that nothing
+  // goes to a conversation that was closed.
+  void EndNetworkMode() { network_ = false; }
 
  private:
   void SelectNetworkDevice(const char* name);

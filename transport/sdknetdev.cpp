@@ -83,6 +83,7 @@ void SDKNetworkDevC::SelectNetworkDevice(const char* name) {
     if (address == INADDR_NONE || address == 0 || port == 0 || share.empty()) SDKThrow(SDK_ERR_NET_BAD_NAME);
     tcp_.Connect(address, port);
     tcp_.ClientHandshake(share.c_str(), userName.c_str());
+    ClearScsiMode();
   } catch (...) {
     network_ = false;
     throw;
