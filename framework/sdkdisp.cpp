@@ -115,6 +115,9 @@ const SDKDriverBaseC::Route SDKDriverBaseC::kRoutes[] = {
     {ZEF_DRV_EPAGE, &SDKDriverBaseC::OnEndLevelMessage},
     {ZEF_DRV_EZONE, &SDKDriverBaseC::OnEndLevelMessage},
     {ZEF_DRV_NDATA, &SDKDriverBaseC::OnNewDataMessage},
+    {ZEF_DRV_NETWORK_RESPOND, &SDKDriverBaseC::OnNetworkRespond},
+    {ZEF_DRV_NETWORK_OPEN, &SDKDriverBaseC::OnNetworkOpen},
+    {ZEF_DRV_NETWORK_OPENDIALOG, &SDKDriverBaseC::OnNetworkOpenDialog},
 };
 
 long SDKDriverBaseC::Dispatch(SDKInstanceBlock* block, long code, long p1, void* p2) {
@@ -450,3 +453,13 @@ long SDKDriverBaseC::OnNewLevelMessage(const SDKHostMessage& m) {
 long SDKDriverBaseC::OnEndLevelMessage(const SDKHostMessage& m) { return OnEndLevel(m.block, m.code, m.p1, m.p2); }
 
 long SDKDriverBaseC::OnNewDataMessage(const SDKHostMessage& m) { return OnNewData(m.block, m.code, m.p1, m.p2); }
+
+// ---- Sharing: the transport's serving end and network manager ----
+
+long SDKDriverBaseC::OnNetworkRespond(const SDKHostMessage&) { return ServeClient(); }
+
+long SDKDriverBaseC::OnNetworkOpen(const SDKHostMessage&) { return ServeAttach(); }
+
+long SDKDriverBaseC::OnNetworkOpenDialog(const SDKHostMessage& m) {
+  return OpenNetworkDialog(reinterpret_cast<HWND>(m.p1), static_cast<uint32_t>(reinterpret_cast<uintptr_t>(m.p2)));
+}
