@@ -148,7 +148,8 @@ constexpr uint16_t ZEF_DRV_STACK = 0x604;
 constexpr uint16_t ZEF_DRV_SCANAHEADCLEAR = 0x606;
 
 // Sharing: a serving program hands a client's conversation to an instance
-// (OPEN) and has it answer the client's requests (RESPOND).
+// (OPEN) and has it answer the client's requests (RESPOND); OPENDIALOG
+// opens the network scanner manager.
 constexpr uint16_t ZEF_DRV_NETWORK_RESPOND = 0x668;
 constexpr uint16_t ZEF_DRV_NETWORK_OPEN = 0x669;
 constexpr uint16_t ZEF_DRV_NETWORK_OPENDIALOG = 0x66B;
