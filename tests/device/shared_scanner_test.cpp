@@ -29,7 +29,13 @@ std::vector<std::string> ScsiCommands(krvsim::Sim& sim) {
 
 class SharedScannerTest : public zeftest::BusTest {
  protected:
-  SharedScannerTest() { EXPECT_TRUE(zefwin::AttachScsiSocket(kScanner, scanner_.socket)); }
+  // Both instances made as a driver opening makes them: the network
+  // settings are there to read.
+  SharedScannerTest() {
+    EXPECT_TRUE(zefwin::AttachScsiSocket(kScanner, scanner_.socket));
+    server_.OnNewDriver();
+    client_.OnNewDriver();
+  }
 
   // The serving program's part: it accepts the client's conversation,
   // hands it to the serving instance with the name of the local device to
@@ -44,8 +50,19 @@ class SharedScannerTest : public zeftest::BusTest {
     server_.ServeClient();
   }
 
+  // Whatever fails in a test, the serving thread is not left waiting.
+  struct EndConversation {
+    SharedScannerTest& test;
+    ~EndConversation() {
+      test.listener_.Close();
+      zeftest::RaisedCode([this] { test.client_.Deselect(); });
+    }
+  };
+
   zeftest::TempRoot root_;
   zeftest::CapabilityTableKeeper table_;
+  // The client's retries pause without holding the test up.
+  zefwin::ScopedVirtualClock clock_{0};
   zeftest::WinsockScope winsock_;
   zeftest::SimOnBus scanner_;
   zeftest::LoopbackListener listener_;
@@ -55,14 +72,7 @@ class SharedScannerTest : public zeftest::BusTest {
 
 TEST_F(SharedScannerTest, TheClientsInfoCommandReachesTheServedScannerAsSent) {
   zeftest::PeerThread serving([this] { Serve(); });
-  // Whatever fails below, the serving thread is not left waiting.
-  struct EndConversation {
-    SharedScannerTest& test;
-    ~EndConversation() {
-      test.listener_.Close();
-      zeftest::RaisedCode([this] { test.client_.Deselect(); });
-    }
-  } end{*this};
+  const EndConversation end{*this};
   client_.Open(0);
   // A SCSI selection before does not keep the client's commands on SCSI.
   client_.Select(kScsiName);
@@ -70,7 +80,7 @@ TEST_F(SharedScannerTest, TheClientsInfoCommandReachesTheServedScannerAsSent) {
   client_.Select((std::string(SDK_NETWORK_NAME_PREFIX) + listener_.ConnectionText("scanner")).c_str());
   EXPECT_TRUE(client_.IsNetworkMode());
   EXPECT_FALSE(client_.IsScsiMode());
-  // A session an earlier run left open is ended over the share too.
+  // The command session starts closed, as the driver opening leaves it.
   client_.SendFinish();
   const size_t before = ScsiCommands(*scanner_.sim).size();
 
