@@ -13,6 +13,7 @@
 #include "device/krv400geomtags.h"
 #include "device/krv400io.h"
 #include "device/krv400papertags.h"
+#include "device/krv400sessiontags.h"
 #include "device/krv400tags.h"
 #include "device/krv400tokens.h"
 #include "device/krv400tonetags.h"
@@ -145,8 +146,8 @@ class KRV400DriverC : public SDKDriverBaseC, public virtual KRV400IoC {
   // ---- The settings, in the catalogue's order (krv400catalogue.h); each
   // member is named as its setting ----
  public:
-  KRV400TextTagC Manufacturer;
-  KRV400TextTagC ScannerModel;
+  KRV400ManufacturerTagC Manufacturer;
+  KRV400ScannerModelTagC ScannerModel;
   // The connection that a serving program hands to this instance.
   KRV400LongTagC NetworkSocketHandle;
   KRV400LongTagC NetworkSocketTimeout;
