@@ -9,7 +9,6 @@
 #include "framework/sdkkit.h"
 #include "include/sdknetdev.h"
 #include "transport/sdksharelist.h"
-#include "win32/environment.h"
 #include "win32/profile.h"
 
 namespace {
@@ -49,12 +48,6 @@ std::optional<std::string> SharedDeviceOf(const std::string& share) {
          ReadShareSetting(settings, SDK_KEY_CONNECTION);
 }
 
-std::string ComputerName() {
-  char name[MAX_COMPUTERNAME_LENGTH + 1] = "";
-  DWORD size = sizeof name;
-  return GetComputerNameA(name, &size) ? name : "";
-}
-
 }  // namespace
 
 std::unique_ptr<SDKChoiceBaseC> SDKNetworkListTagC::CreateOwnChoice() {
@@ -84,7 +77,7 @@ void NetworkSharedConfigTagBaseC::BuildList() {
   SDKDriverBaseC& driver = GetDriver();
   const std::vector<std::string> devices = LocalDevices(driver);
   if (devices.empty()) return;
-  const std::string computer = ComputerName();
+  const std::string computer = SDKComputerName();
   const SDKResourceGuardC resources(&driver);
   const std::string sharedAs = SDKTranslate(kSharedAs);
   std::string share;

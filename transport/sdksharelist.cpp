@@ -6,6 +6,7 @@
 
 #include "framework/sdkridevar.h"
 #include "include/sdknetdev.h"
+#include "win32/environment.h"
 #include "win32/file.h"
 #include "win32/profile.h"
 #include "win32/version.h"
@@ -18,12 +19,6 @@ constexpr const char* kSetupFolder = "Network Setup";
 constexpr const char* kOldSetupFolder = "korvane\\shared";
 constexpr const char* kShareListFile = "\\zefshare.ini";
 constexpr const char* kShareSettingsFile = "\\zefnets.ini";
-
-bool HasUserFolders() {
-  OSVERSIONINFOA version{};
-  version.dwOSVersionInfoSize = sizeof version;
-  return GetVersionExA(&version) && version.dwMajorVersion >= kUserFoldersMajor;
-}
 
 std::string WithSeparator(std::string path) {
   if (path.empty() || path.back() != '\\') path += '\\';
@@ -38,8 +33,14 @@ std::string ShareKey(long n) {
 
 }  // namespace
 
+bool SDKHasUserFolders() {
+  OSVERSIONINFOA version{};
+  version.dwOSVersionInfoSize = sizeof version;
+  return GetVersionExA(&version) && version.dwMajorVersion >= kUserFoldersMajor;
+}
+
 std::string GetNetworkSetupFolder() {
-  if (HasUserFolders()) {
+  if (SDKHasUserFolders()) {
     // The settings file's own folder, which falls back to the Windows
     // folder the same way when the shell cannot name the user's folder.
     const std::string settings = GetUserRidevarPath();
@@ -70,4 +71,10 @@ void WriteShareEntry(long n, const char* share) {
 
 bool SDKIsShareFolderName(std::string_view share) {
   return !share.empty() && share != "." && share != ".." && share.find_first_of("\\/:") == std::string_view::npos;
+}
+
+std::string SDKComputerName() {
+  char name[MAX_COMPUTERNAME_LENGTH + 1] = "";
+  DWORD size = sizeof name;
+  return GetComputerNameA(name, &size) ? name : "";
 }

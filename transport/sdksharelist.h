@@ -21,6 +21,9 @@ constexpr const char* SDK_SHARE_KEY_LIST_LOCATION = "ZefNetINILoc";
 // Room of a share list or share settings text, terminator included.
 constexpr long SDK_SHARE_TEXT_SIZE = 1024;
 
+// Whether the system keeps settings in user folders (major version 6 on).
+bool SDKHasUserFolders();
+
 // The folder in the user's application data (or, on systems before the
 // user folders, in the Windows folder) that holds the share list and the
 // share folders. Not made here.
@@ -35,6 +38,10 @@ std::string GetShareSettingsPath(const std::string& share);
 // free slot), or -1 when the list has no such key.
 long ReadShareEntry(long n, std::string& out);
 void WriteShareEntry(long n, const char* share);
+
+// This computer's name, as other computers reach its shares; empty when
+// the system cannot say.
+std::string SDKComputerName();
 
 // A share name that names one folder of the setup folder and nothing else:
 // not empty, not "." or "..", no "\", "/" or ":". Names read from the share
