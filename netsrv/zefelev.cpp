@@ -28,7 +28,7 @@ int Publish(const char* folder, const char* share, const char* remark) {
   std::vector<WCHAR> wideFolder = Widen(folder);
   std::vector<WCHAR> wideShare = Widen(share);
   std::vector<WCHAR> wideRemark = Widen(remark);
-  SHARE_INFO_2 info{wideShare.data(), STYPE_DISKTREE, wideRemark.data(), ACCESS_READ, SHI_USES_UNLIMITED, 0,
+  SHARE_INFO_2 info{wideShare.data(),  STYPE_DISKTREE, wideRemark.data(), ACCESS_READ, SHI_USES_UNLIMITED, 0,
                     wideFolder.data(), nullptr};
   return NetShareAdd(nullptr, 2, reinterpret_cast<LPBYTE>(&info), nullptr) == NERR_Success ? kDone : kRefused;
 }

@@ -17,8 +17,7 @@ namespace {
 
 constexpr long kLargestPort = 65535;
 constexpr const char* kTitleJoin = " on Network - ";
-constexpr const char* kIncomplete =
-    "Incorrect information or not enough information provided to create a connection.";
+constexpr const char* kIncomplete = "Incorrect information or not enough information provided to create a connection.";
 constexpr const char* kDuplicate =
     "There appears to already be a network scanner configured with that name.  Please choose another name.";
 

@@ -110,7 +110,7 @@ long AddNetworkShare(std::string& folder, std::string& share, const char* remark
   std::vector<WCHAR> wideShare = Widen(share);
   std::vector<WCHAR> wideRemark = Widen(remark ? remark : "");
   if (const LibraryFunction<NetShareAddW> add("NETAPI32.DLL", "NetShareAdd"); add.get()) {
-    SHARE_INFO_2 info{wideShare.data(), STYPE_DISKTREE, wideRemark.data(), ACCESS_READ, SHI_USES_UNLIMITED, 0,
+    SHARE_INFO_2 info{wideShare.data(),  STYPE_DISKTREE, wideRemark.data(), ACCESS_READ, SHI_USES_UNLIMITED, 0,
                       wideFolder.data(), nullptr};
     return static_cast<long>(add.get()(nullptr, 2, reinterpret_cast<LPBYTE>(&info), nullptr));
   }

@@ -86,8 +86,7 @@ long SDKScannerSharingC::ShareScanner(uint32_t flags) {
   WritePrivateProfileStringA(SDK_SHARE_SECTION_SETTINGS, SDK_SHARE_KEY_DRIVER, section.c_str(), file);
   WritePrivateProfileStringA(SDK_SHARE_SECTION_SETTINGS, SDK_KEY_MODEL, model.c_str(), file);
   WritePrivateProfileStringA(SDK_SHARE_SECTION_SETTINGS, SDK_KEY_CONNECTION, connection.c_str(), file);
-  WritePrivateProfileStringA(SDK_SHARE_SECTION_SETTINGS, SDK_SHARE_KEY_TIMEOUT, std::to_string(timeout).c_str(),
-                             file);
+  WritePrivateProfileStringA(SDK_SHARE_SECTION_SETTINGS, SDK_SHARE_KEY_TIMEOUT, std::to_string(timeout).c_str(), file);
   const std::string root = ShareListValue(SDK_SHARE_SECTION_OPTIONS, SDK_SHARE_KEY_ROOT);
   const std::string location = "\\\\" + SDKComputerName() + "\\" + root + "\\zefshare.ini";
   WritePrivateProfileStringA(SDK_SHARE_SECTION_SETTINGS, SDK_SHARE_KEY_LIST_LOCATION, location.c_str(), file);

@@ -65,8 +65,8 @@ bool WriteTable(const std::vector<NetworkShare>& shares) {
   {
     std::ofstream out(fresh, std::ios::trunc);
     for (const NetworkShare& s : shares)
-      out << s.name << kField << s.path << kField << s.remark << kField << s.type << kField << s.permissions
-          << kField << s.maxUses << kField << s.library << '\n';
+      out << s.name << kField << s.path << kField << s.remark << kField << s.type << kField << s.permissions << kField
+          << s.maxUses << kField << s.library << '\n';
     if (!out.flush()) return false;
   }
   return std::rename(fresh.c_str(), path.c_str()) == 0;

@@ -90,8 +90,8 @@ TEST_F(HelperProgramsTest, AShareTheElevationProgramCannotPublishIsRefused) {
 }
 
 TEST_F(HelperProgramsTest, TheElevationProgramRefusesCommandsItDoesNotKnow) {
-  for (const char* line : {"zefelev.exe", "zefelev.exe X \"C:\\Windows\" A b", "zefelev.exe S \"C:\\Windows\" A",
-                           "zefelev.exe U"}) {
+  for (const char* line :
+       {"zefelev.exe", "zefelev.exe X \"C:\\Windows\" A b", "zefelev.exe S \"C:\\Windows\" A", "zefelev.exe U"}) {
     EXPECT_EQ(RunProgram(std::string("C:\\Windows\\korvane\\") + line), 2u) << line;
   }
   EXPECT_EQ(RunProgram("C:\\Windows\\korvane\\zefelev.exe U NOSUCH"), 1u);

@@ -113,11 +113,12 @@ TEST_F(ScannerSharingTest, ASharedScannerIsPublishedListedAndWithdrawnTogether) 
   // The folder keeps the name as entered; the share and the list carry it
   // in capitals.
   const std::string settings = GetShareSettingsPath("desk");
-  EXPECT_EQ(SectionOf(settings, "Settings"), (Keys{{"Driver", Section()},
-                                                   {"Model", "TOVAK KR-2400"},
-                                                   {"Connection", "SCSI 0:1:0"},
-                                                   {"Timeout", "30"},
-                                                   {"ZefNetINILoc", "\\\\" + Computer() + "\\ZEFSHARE\\zefshare.ini"}}));
+  EXPECT_EQ(SectionOf(settings, "Settings"),
+            (Keys{{"Driver", Section()},
+                  {"Model", "TOVAK KR-2400"},
+                  {"Connection", "SCSI 0:1:0"},
+                  {"Timeout", "30"},
+                  {"ZefNetINILoc", "\\\\" + Computer() + "\\ZEFSHARE\\zefshare.ini"}}));
   EXPECT_EQ(ShareNames(), (std::vector<std::string>{"ZEFSHARE", "DESK"}));
   const std::optional<zefwin::NetworkShare> desk = zefwin::FindNetworkShare("desk");
   ASSERT_TRUE(desk);
@@ -312,9 +313,9 @@ TEST_F(ScannerSharingTest, RemovingEmptiesTheSelectedEntryAndTheListNoLongerShow
   ASSERT_EQ(scanners_.RemoveNetworkScanner(), 0);
   const std::string key = Section();
   EXPECT_EQ(SectionOf(GetUserRidevarPath(), key.c_str()), (Keys{{"Network.Connection/001", first},
-                                                                 {"Network.UserName/001", "a"},
-                                                                 {"Network.Connection/002", ""},
-                                                                 {"Network.UserName/002", ""}}));
+                                                                {"Network.UserName/001", "a"},
+                                                                {"Network.Connection/002", ""},
+                                                                {"Network.UserName/002", ""}}));
   ASSERT_EQ(device_.networkConfig.GetEntries().size(), 1u);
   EXPECT_EQ(device_.networkConfig.GetEntries()[0].Text(), first);
 }

@@ -19,8 +19,8 @@ NET_API_STATUS Add(const std::string& server, const std::string& name, const std
                    const std::string& password = "", DWORD type = STYPE_DISKTREE) {
   std::u16string wideServer = Wide(server), wideName = Wide(name), widePath = Wide(path), remark = u"r",
                  widePassword = Wide(password);
-  SHARE_INFO_2 info{wideName.data(), type,          remark.data(), ACCESS_READ, SHI_USES_UNLIMITED, 0,
-                    widePath.data(), widePassword.data()};
+  SHARE_INFO_2 info{wideName.data(),    type, remark.data(),   ACCESS_READ,
+                    SHI_USES_UNLIMITED, 0,    widePath.data(), widePassword.data()};
   return NetShareAdd(server.empty() ? nullptr : wideServer.data(), 2, reinterpret_cast<LPBYTE>(&info), nullptr);
 }
 
