@@ -105,6 +105,18 @@ class KRV400DriverC : public SDKDriverBaseC, public virtual KRV400IoC {
   long GetWaitCancelToFinish() const { return waitCancelToFinish_; }
   long GetWaitCountersToFinish() const { return waitCountersToFinish_; }
 
+  // ---- The device's filters and its preview (krv400filterchain.cpp,
+  // krv400preview.cpp) ----
+  // Host thread: the preview session. Scans one page at preview settings
+  // (one window, at most 200 dots per inch, no duplex, the whole scan area,
+  // no cropping or deskew, no scan-ahead) into a new kit image through the
+  // kit's image module "ZEFMOVRA", made the driver's next module for the
+  // transfer; every setting and the driver's next module are put back
+  // afterwards. 0 with the image in *image, which then belongs to the
+  // caller; otherwise the failure's code and no image. The last two
+  // arguments are not used.
+  virtual long RunKitImageSession(long zero, void** image, void* unused1, void* unused2);
+
  protected:
   // The Still Image transport lists without probing while the device list
   // is built.

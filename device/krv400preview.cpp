@@ -1,0 +1,141 @@
+// The device's preview function and its preview session. Host thread.
+#include "device/krv400preview.h"
+
+#include <cstdint>
+#include <memory>
+#include <new>
+
+#include "device/krv400.h"
+#include "include/sdktiff.h"
+#include "kit/lk1.h"
+#include "winui/cursor.h"
+
+namespace {
+
+constexpr char kImageSinkModule[] = "ZEFMOVRA";
+constexpr long kPreviewMaxResolution = 200;
+constexpr uint16_t kTagScanType = 0x514;
+constexpr long kScanTypeDuplex = 4;
+constexpr long kScanTypeSimplex = 3;
+// The choice item that asks for a setting's maximum.
+constexpr uint32_t kItemMaximum = 0xFFFE;
+constexpr long kTransferBufferSize = 8192;
+
+// A message through the instance's own record, as the host's would come;
+// 0 when the record has no route.
+long SendOwn(const SDKChainRecord& own, uint16_t code, long p1, void* p2) {
+  return own.route ? own.route(own.context, code, p1, p2) : 0;
+}
+
+// Every value of the setting of that name; a driver without the setting
+// has nothing to change.
+void SetAllValues(SDKDriverBaseC& driver, const char* name, long value) {
+  if (SDKTagBaseC* tag = driver.FindTagByName(name)) tag->SetLongAll(value);
+}
+
+// The largest value the setting with that host number offers, asked as
+// the host asks it.
+long AskMaximum(const SDKChainRecord& own, uint16_t tag, long& value) {
+  return SendOwn(own, ZEF_CHOICE_GET_LONG, static_cast<long>(kItemMaximum << 16 | tag), &value);
+}
+
+// The settings of a preview page; a failed question's answer, or 0.
+long SetPreviewSettings(SDKDriverBaseC& driver, const SDKChainRecord& own) {
+  SetAllValues(driver, "Window", 1);
+  if (SDKTagBaseC* resolution = driver.FindTagByName("XResolution")) {
+    const SDKRatC dpi = resolution->GetRat();
+    if (int64_t{dpi.numerator} > int64_t{kPreviewMaxResolution} * dpi.denominator)
+      resolution->SetRatAll(kPreviewMaxResolution, 1);
+  }
+  if (SDKTagBaseC* scanType = driver.FindTagByName("ScanType")) {
+    long value = scanType->GetLong(0);
+    if (value == kScanTypeDuplex) value = kScanTypeSimplex;
+    // Through the dispatcher, as the host's setting would go; what the
+    // modules after this one answer is theirs.
+    SendOwn(own, ZEF_TAG_SET_LONG, kTagScanType, reinterpret_cast<void*>(value));
+  }
+  SetAllValues(driver, "XPosition", 0);
+  SetAllValues(driver, "YPosition", 0);
+  long width = 0;
+  long length = 0;
+  long answer = AskMaximum(own, SDK_TAG_IMAGE_WIDTH, width);
+  if (answer == 0) answer = AskMaximum(own, SDK_TAG_IMAGE_LENGTH, length);
+  if (answer != 0) return answer;
+  SetAllValues(driver, "ImageWidth", width);
+  SetAllValues(driver, "ImageLength", length);
+  SetAllValues(driver, "Crop", 0);
+  SetAllValues(driver, "Deskew", 0);
+  return 0;
+}
+
+// The page through the instance's own record into the sink, with the wait
+// cursor shown.
+long RunTransfer(SDKChainRecord own) {
+  const HCURSOR previous = SetCursor(LoadCursorA(nullptr, IDC_WAIT));
+  const std::unique_ptr<uint8_t[]> buffer(new (std::nothrow) uint8_t[kTransferBufferSize]());
+  const long result = buffer ? LkRunTransfer(&own, buffer.get(), kTransferBufferSize) : SDK_ERR_OUT_OF_MEMORY;
+  SetCursor(previous);
+  return result;
+}
+
+// The steps of the session that may fail; `sink` is left open for the
+// caller to close.
+long ScanIntoImage(SDKDriverBaseC& driver, const SDKChainRecord& own, void** image, LkModuleRecord& sink) {
+  long result = SetPreviewSettings(driver, own);
+  if (result != 0) return result;
+  if (*image) LkReleaseImage(*image);
+  *image = nullptr;
+  result = LkCreateImage(image);
+  if (result == 0) result = LkOpenModule(nullptr, kImageSinkModule, &sink, 0);
+  if (result == 0) result = LkConnectModule(&sink, 0, *image);
+  if (result != 0) return result;
+  SetAllValues(driver, "ScanAhead", 0);
+  result = SendOwn(own, ZEF_DRV_SETNEXT, reinterpret_cast<long>(&sink), nullptr);
+  return result != 0 ? result : RunTransfer(own);
+}
+
+}  // namespace
+
+long KRV400DriverC::RunKitImageSession(long, void** image, void*, void*) {
+  if (!image) return SDK_ERR_NOT_SUPPORTED;
+  const SDKChainRecord own = GetInstanceBlock() ? GetInstanceBlock()->own : SDKChainRecord{};
+  SaveValue(0);
+  // The next module the host may have set is put back after the session.
+  SDKChainRecord next{};
+  GetChainRecord(&next);
+  LkModuleRecord sink{};
+  long result = 0;
+  try {
+    result = ScanIntoImage(*this, own, image, sink);
+  } catch (...) {
+    result = SDKCaughtCode();
+  }
+  if (own.route) SendOwn(own, ZEF_DRV_SETNEXT, reinterpret_cast<long>(&next), nullptr);
+  if (sink.entry) LkCloseModule(&sink);
+  if (result != 0 && *image) {
+    LkReleaseImage(*image);
+    *image = nullptr;
+  }
+  RestoreValue(0);
+  return result;
+}
+
+long WINAPI DevicePreviewCallback(SDKInstanceBlock* block, HWND, long) {
+  auto* driver = block ? dynamic_cast<KRV400DriverC*>(block->driver) : nullptr;
+  if (!driver) return 0;
+  void* image = nullptr;
+  long result = 0;
+  try {
+    result = driver->RunKitImageSession(0, &image, nullptr, nullptr);
+  } catch (...) {
+    result = SDKCaughtCode();
+  }
+  // The image and its callback go to whoever shows the preview; a failed
+  // session removes the callback of an earlier one.
+  const SDKHostCallback callback = result == 0 ? &DevicePreviewImageFunc : nullptr;
+  void* const context = result == 0 ? image : nullptr;
+  SendOwn(block->own, SDK_MSG_SET_CALLBACK, reinterpret_cast<long>(callback), context);
+  LkPreviewCallback(SDKDriverBaseC::GetInstance(), reinterpret_cast<void*>(callback), context);
+  SendOwn(block->own, SDK_MSG_SET_CALLBACK, reinterpret_cast<long>(callback), context);
+  return result;
+}
