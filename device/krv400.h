@@ -174,4 +174,7 @@ class KRV400DriverC : public SDKDriverBaseC, public virtual KRV400IoC {
   SDKTagScannerIdC scannerId_;
   SDKTagRescanC rescan_;
   KRV400Config1TagC config1_;
+
+  // ---- The standard scan settings, published at the start ----
+  KRV400ScanSettingsC scanSettings_{*this};
 };

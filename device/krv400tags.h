@@ -9,7 +9,13 @@
 #include <string>
 #include <utility>
 
+#include "framework/sdkareatags.h"
+#include "framework/sdkbritags.h"
 #include "framework/sdkdevlist.h"
+#include "framework/sdkimgtags.h"
+#include "framework/sdkrestags.h"
+#include "framework/sdkstdtags.h"
+#include "framework/sdkwintags.h"
 #include "include/sdkchoic.h"
 #include "include/sdktags.h"
 
@@ -108,4 +114,79 @@ class KRV400Config1TagC : public ConfigListTagBaseC {
 
  protected:
   bool IsListedWithoutInquiry(const std::string& device) override;
+};
+
+// ---- Standard scan settings: the kit's standard settings with the rules
+// the scanner declares for them ----
+
+// Takes no values from the scan pipeline's tag messages: the image
+// attributes a scan posts go to the host, not back into the setting.
+template <class Standard>
+class KRV400NoTagMessageC : public Standard {
+ public:
+  using Standard::Standard;
+  bool AcceptsTagMessage() override { return false; }
+};
+
+// A brightness or contrast setting, which reads 128 while disabled.
+template <class Standard>
+class KRV400LevelTagC : public Standard {
+ public:
+  using Standard::Standard;
+  void GetDisabledValue(SDKLongC& out) override { out = 128; }
+};
+
+// The automatic brightness or contrast switch {0, 1}, default 0: for black
+// and white only.
+template <class Standard>
+class KRV400AutoLevelTagC : public SDKListedTagC<Standard> {
+ public:
+  explicit KRV400AutoLevelTagC(SDKDriverBaseC& driver);
+  bool IsEnabled() override;
+};
+
+// The orientations the scanner scans in: the quarter turns when the kit
+// turns images and the page may turn, the half turn with the kit alone,
+// the page turned alone, or none.
+class KRV400ScanOrientationTagC : public KRV400NoTagMessageC<SDKTagScanOrientationC> {
+ public:
+  using KRV400NoTagMessageC::KRV400NoTagMessageC;
+
+ protected:
+  std::unique_ptr<SDKChoiceBaseC> CreateOwnChoice() override;
+};
+
+// The standard settings that the driver start needs, and those their rules
+// read, in the order they are registered.
+struct KRV400ScanSettingsC {
+  explicit KRV400ScanSettingsC(SDKDriverBaseC& driver);
+
+  SDKTagWindowC window;
+  SDKListedTagC<SDKTagSubWindowC> subWindow;
+  SDKListedTagC<SDKTagUnitsC> units;
+  SDKTagSamplesPerPixelC samplesPerPixel;
+  SDKTagBitsPerSampleC bitsPerSample;
+  SDKTagCompressionC compression;
+  SDKTagPhotoMetricC photoMetric;
+  SDKTagModeC mode;
+  KRV400ScanOrientationTagC scanOrientation;
+  KRV400NoTagMessageC<SDKTagDataOrientationC> dataOrientation;
+  KRV400NoTagMessageC<SDKTagXResolutionC> xResolution;
+  KRV400NoTagMessageC<SDKTagYResolutionC> yResolution;
+  SDKTagPageSizeC pageSize;
+  SDKTagXPositionInchC xPositionInch;
+  SDKTagYPositionInchC yPositionInch;
+  SDKTagImageWidthInchC imageWidthInch;
+  SDKTagImageLengthInchC imageLengthInch;
+  SDKTagXPositionC xPosition;
+  SDKTagYPositionC yPosition;
+  SDKTagImageWidthC imageWidth;
+  SDKTagImageLengthC imageLength;
+  SDKListedTagC<SDKTagUseOldAffectsC> useOldAffects;
+  KRV400LevelTagC<SDKTagBrightnessC> brightness;
+  KRV400AutoLevelTagC<SDKTagBrightnessAutoC> brightnessAuto;
+  KRV400LevelTagC<SDKTagBrightnessManualC> brightnessManual;
+  KRV400LevelTagC<SDKTagContrastC> contrast;
+  KRV400AutoLevelTagC<SDKTagContrastAutoC> contrastAuto;
+  KRV400LevelTagC<SDKTagContrastManualC> contrastManual;
 };

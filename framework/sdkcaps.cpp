@@ -216,10 +216,6 @@ void SDKDriverBaseC::InitCapabilities() {
     c.ditherList.emplace_back(name, k + 1, 0);
   }
 
-  c.basicModeList.Clear();
-  for (long mode : c.modeList.Items())
-    if (IsBasicImageMode(mode)) c.basicModeList.Append(mode);
-
   InitPageSizes();
 
   c.positionAlign[0] = L(SDK_CAP_POSITION_ALIGN_ACROSS);
@@ -323,6 +319,11 @@ void SDKDriverBaseC::InitCapabilities() {
       if (Bit(c.paletteFlags, 1)) addPalette(SDK_MODE_PALETTE_TWO_SAMPLES);
     }
   }
+
+  // Built once the palette codes are known: the basic dialogs offer them.
+  c.basicModeList.Clear();
+  for (long mode : c.modeList.Items())
+    if (IsBasicImageMode(mode)) c.basicModeList.Append(mode);
 }
 
 void SDKDriverBaseC::InitPageSizes() {

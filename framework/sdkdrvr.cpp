@@ -140,6 +140,7 @@ void SDKDriverBaseC::OnStartDriver() {
   InitCapabilities();
   NumberTags([](SDKTagBaseC& tag) { return !IsConfigurationTag(tag); });
   LookUpStartTags();
+  LookUpOptionalTags();
   {
     const SDKAllValuesScopeC allValues(*this);
     for (const SDKTagEntry& entry : tags_)

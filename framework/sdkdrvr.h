@@ -10,12 +10,14 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <thread>
 #include <vector>
 
 #include "framework/sdkcaps.h"
+#include "framework/sdkinisect.h"
 #include "framework/sdktext.h"
 #include "include/sdk.h"
 #include "include/sdkdefv.h"
@@ -79,6 +81,33 @@ enum class SDKStartTag : uint8_t {
   BrightnessManual,
   ContrastAuto,
   ContrastManual,
+  Count,
+};
+
+// Settings of the scan settings' rules that a driver may lack: looked up at
+// the start after the start's own, each null when the driver lacks it. By
+// name up to Deskew, by host number from ScanType on.
+enum class SDKOptionalTag : uint8_t {
+  SubWindow,
+  WindowCountFront,
+  WindowCountBack,
+  SubWindowCount,
+  SnapCoords,
+  PreviewSpeed,
+  CustomPageSizeWidthInch,
+  CustomPageSizeLengthInch,
+  BarcodeEnabled,
+  PatchcodeEnabled,
+  BlackBorderRemoval,
+  Deskew,
+  ScanType,
+  ScanOrientation,
+  DataOrientation,
+  FilterEnabled,
+  PaletteKind,
+  PaletteSource,
+  ModeMask,
+  UseOldAffects,
   Count,
 };
 
@@ -326,6 +355,79 @@ class SDKDriverBaseC : public virtual SDKDevC {
   bool IsImageType(size_t kind);
   size_t GetImageKind();
 
+  // ---- Scan settings: how the standard settings meet ----
+  // A setting of SDKOptionalTag; null before the start and for a driver
+  // that lacks it.
+  SDKTagBaseC* GetOptionalTag(SDKOptionalTag tag) const { return optionalTags_[static_cast<size_t>(tag)]; }
+  // The combined orientation, 1 to 4, from ScanOrientation and
+  // DataOrientation (a missing one counts as 1): the quarter turns the
+  // image is turned after scanning (sdkwintags.cpp).
+  long GetTotalOrientation();
+  // Whether one of the image-processing switches reads non-zero
+  // (sdkimgtags.cpp).
+  bool IsImageProcessingOn();
+  // The request flags of the running dialog, told by the dialog runner;
+  // none while no dialog runs. The image-format settings offer less while
+  // some dialogs run.
+  void SetRunningDialogFlags(std::optional<uint32_t> flags) { runningDialogFlags_ = flags; }
+  bool IsDialogFlag1() const { return runningDialogFlags_ && (*runningDialogFlags_ & 0x01) != 0; }
+  bool IsDialogFlag10() const { return runningDialogFlags_ && (*runningDialogFlags_ & 0x10) != 0; }
+  // False while the mode-mask setting masks a mode the scanner has, or a
+  // dialog runs whose flags lack 0x40 (sdkimgtags.cpp).
+  bool IsDialogEditable();
+
+  // ---- Scan-area arithmetic (sdkarea.cpp) ----
+  // The area is kept in inches; pixels are computed when read. Axis 1 is
+  // across the page (X position, width), axis 0 along it (Y position,
+  // length). Every alignment below 1 counts as 1 in the arithmetic.
+  virtual SDKRatC GetMinWidth();
+  virtual SDKRatC GetMinLength();
+  // Whether the page may be turned sideways: the page size is enabled and
+  // its length is at most 105 % of the scanner's maximum width.
+  virtual bool CanTurnPage();
+  // Alignment index 0 across, 1 along; a negative capability means bytes,
+  // turned into pixels at the storage bits (at least 1).
+  virtual long GetPositionAlign(long index);
+  virtual long GetSizeAlign(long index);
+  // The extent the current page size, orientation and scanner limits allow
+  // on the axis; min never exceeds max.
+  virtual void GetAreaLimitsInch(long axis, SDKRatC* min, SDKRatC* max);
+  // The same in pixels at the axis's resolution, aligned, with the size and
+  // position steps; any pointer may be null.
+  virtual void GetAreaLimitsPixels(long axis, long* min, long* max, long* sizeStep, long* positionStep);
+  // The aligned pixel position (size false) or extent of the scan area.
+  virtual long GetAreaPixels(long axis, bool size);
+  // The same in the scanner's frame: axes exchanged and the position
+  // mirrored as the orientations ask.
+  virtual long GetDeviceAreaPixels(long axis, bool size);
+  // The storage width of a sample of the current bits per sample.
+  long GetStorageBits();
+  // The scan area's four inch settings back to their defaults; a reset
+  // that one of them starts does nothing.
+  void ResetAreaInchTags();
+
+  // ---- Settings files (sdktagfile.cpp) ----
+  // Host thread only. Every persistent setting, in registry order and with
+  // all its index combinations, is saved or restored, hidden ones too;
+  // values are saved as stored and read back raw.
+  // The driver's own writer: the line goes to the section being written.
+  virtual long WriteSettingValue(const char* key, const char* value, const char* userData);
+  // Saves into the section (the default one for null) of the file (the
+  // user's settings file for null), replacing the whole section. -4501 for
+  // a section or a value that the file cannot hold as written.
+  virtual long SaveTagsToFile(const char* section, const char* file);
+  // Restores from that section of that file. A value the file holds that a
+  // setting cannot take is refused (-4501 once all others are restored).
+  virtual long RestoreTagsFromFile(const char* section, const char* file);
+  // Every key through the writer; a negative answer ends the save with it.
+  virtual void SaveTagsEx(SDKTagWriterFunc writer, const char* userData);
+  // The driver's own reader: the key's value in the section read last.
+  virtual long ReadSettingValue(const char* key, const char* defaultText, char* out, long size,
+                                const char* userData);
+  // Every key through the reader; a negative answer ends the restore with
+  // it, a refused value only after every other setting is restored.
+  virtual void RestoreTagsEx(SDKTagReaderFunc reader, const char* userData);
+
   // ---- Device opening (sdkopen.cpp) ----
   // Opens, selects and verifies the configured device; when that fails the
   // configuration dialog is offered once and the open is tried again. The
@@ -443,6 +545,17 @@ class SDKDriverBaseC : public virtual SDKDevC {
   void NumberTags(Filter filter);
   // The start's lookups: -4502 for a missing tag.
   void LookUpStartTags();
+  // The lookups of SDKOptionalTag (sdksettags.cpp).
+  void LookUpOptionalTags();
+  // ZEF_TAG_SAVE_FILE and its siblings (sdktagfile.cpp): nothing while a
+  // scan runs; answer 0.
+  long OnTagSaveFile(const SDKHostMessage& m);
+  long OnTagRestoreFile(const SDKHostMessage& m);
+  long OnTagSaveFileEx(const SDKHostMessage& m);
+  long OnTagRestoreFileEx(const SDKHostMessage& m);
+  // The context that the callbacks receive first: the driver during its own
+  // file operations, else the section's name.
+  void* TagFileContext(const std::string& section);
   // One attempt of the device opening: true when the device is open,
   // selected and verified; a failed selection leaves its error in
   // `error`.
@@ -481,6 +594,14 @@ class SDKDriverBaseC : public virtual SDKDevC {
   std::atomic<bool> enumeratingDevices_{false};
   DWORD lastPageTime_ = 0;
   SDKCapabilitiesC caps_;
+  std::array<SDKTagBaseC*, static_cast<size_t>(SDKOptionalTag::Count)> optionalTags_{};
+  std::optional<uint32_t> runningDialogFlags_;
+  // Host thread only: set while the area settings are reset.
+  bool resettingArea_ = false;
+  // Host thread only: the settings file operation that runs.
+  SDKIniSectionWriterC settingsWriter_;
+  SDKIniSectionReaderC settingsReader_;
+  bool tagFile_ = false;
 };
 
 

@@ -84,24 +84,15 @@ long ForceLong(const SDKChoiceBaseC& choice, long v, long i) {
   }
 }
 
-// The order of two rationals by their cross products in 64 bits, minding
-// the signs of the denominators (neither is 0).
-int Compare(const SDKRatC& a, const SDKRatC& b) {
-  const int64_t left = int64_t{a.numerator} * b.denominator;
-  const int64_t right = int64_t{b.numerator} * a.denominator;
-  const int sign = (a.denominator < 0) != (b.denominator < 0) ? -1 : 1;
-  return left < right ? -sign : (left > right ? sign : 0);
-}
-
 SDKRatC ForceRat(const SDKChoiceBaseC& choice, SDKRatC v, long i) {
   // A stored zero denominator reads as 1.
   if (v.denominator == 0) v.denominator = 1;
   switch (choice.GetKind()) {
     case SDK_CHOICE_RANGE: {
       const SDKRatC minimum = choice.GetRat(SDK_ITEM_FIRST);
-      if (Compare(v, minimum) <= 0) return minimum;
+      if (SDKCompareRat(v, minimum) <= 0) return minimum;
       const SDKRatC maximum = choice.GetRat(SDK_ITEM_LAST);
-      if (Compare(v, maximum) >= 0) return maximum;
+      if (SDKCompareRat(v, maximum) >= 0) return maximum;
       const SDKRatC step = choice.GetRat(SDK_ITEM_STEP);
       if (step.numerator == 0) return v;
       const SDKRatC q = v.Subtract(minimum).Add(step.Multiply(SDKRatC(1, 2))).Divide(step);

@@ -97,6 +97,15 @@ bool SDKRatC::operator==(const SDKRatC& b) const {
   return int64_t{numerator} * b.denominator == int64_t{b.numerator} * denominator;
 }
 
+int SDKCompareRat(const SDKRatC& a, const SDKRatC& b) {
+  const int64_t ad = a.denominator == 0 ? 1 : a.denominator;
+  const int64_t bd = b.denominator == 0 ? 1 : b.denominator;
+  const int64_t left = int64_t{a.numerator} * bd;
+  const int64_t right = int64_t{b.numerator} * ad;
+  const int sign = (ad < 0) != (bd < 0) ? -1 : 1;
+  return left < right ? -sign : (left > right ? sign : 0);
+}
+
 SDKAsciiC& SDKAsciiC::operator=(const char* text) {
   // The source may be this value's own text: copy before replacing it.
   std::optional<std::string> copy;

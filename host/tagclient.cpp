@@ -82,7 +82,7 @@ TagValue TagValue::Text(std::string t) {
 
 void TagClient::Send(long code, long p1, void* p2) {
   const long status = host_.Send(code, p1, p2);
-  if (status != 0) throw StatusError(status, StatusText(host_, status));
+  if (status != 0) throw StatusError(status, zefhost::StatusText(host_, status));
 }
 
 std::vector<uint16_t> TagClient::Numbers() {
@@ -192,5 +192,9 @@ TagChoice TagClient::Choice(uint16_t tag, ValueType type) {
   }
   return choice;
 }
+
+void TagClient::SaveToFile() { Send(ZEF_TAG_SAVE_FILE, 0, nullptr); }
+
+long TagClient::RestoreFromFile() { return host_.Send(ZEF_TAG_RESTORE_FILE, 0, nullptr); }
 
 }  // namespace zefhost

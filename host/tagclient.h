@@ -66,6 +66,12 @@ class TagClient {
   // Writes value 0 through the message of the value's type.
   void Set(uint16_t tag, const TagValue& value);
   TagChoice Choice(uint16_t tag, ValueType type);
+  // Every setting saved to, or restored from, the default section of the
+  // settings file. The restore answers the status instead of raising it:
+  // a refused value leaves the others restored.
+  void SaveToFile();
+  long RestoreFromFile();
+  std::string StatusText(long status) { return zefhost::StatusText(host_, status); }
 
  private:
   // Sends a message; a non-zero answer raises StatusError.

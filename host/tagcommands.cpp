@@ -8,6 +8,7 @@
 #include <limits>
 #include <optional>
 
+#include "host/lengths.h"
 #include "host/tagnames.h"
 
 namespace zefhost {
@@ -273,7 +274,9 @@ void SetTags(TagClient& tags, const std::vector<std::string>& assignments, std::
     const size_t equals = assignment.find('=');
     if (equals == std::string::npos) throw HostError("set needs NAME=VALUE, not " + assignment);
     const uint16_t number = ResolveTag(tags, std::string_view(assignment).substr(0, equals));
-    tags.Set(number, ParseValue(tags.TypeOf(number), std::string_view(assignment).substr(equals + 1)));
+    const std::string_view text = std::string_view(assignment).substr(equals + 1);
+    const std::optional<TagValue> length = LengthValue(tags, number, text);
+    tags.Set(number, length ? *length : ParseValue(tags.TypeOf(number), text));
     written.push_back(number);
   }
   // What the driver now answers: a value outside the choice reads as the
@@ -301,6 +304,23 @@ void ShowChoices(TagClient& tags, const std::string& name, std::ostream& out) {
       out << Title(number) << ": " << ChoiceText(choice) << defaultText << "\n";
       return;
   }
+}
+
+void SaveTags(TagClient& tags, const std::vector<std::string>& assignments, std::ostream& out) {
+  if (!assignments.empty()) SetTags(tags, assignments, out);
+  tags.SaveToFile();
+  out << "settings saved\n";
+}
+
+void RestoreTags(TagClient& tags, const std::vector<std::string>& names, std::ostream& out) {
+  const long status = tags.RestoreFromFile();
+  // What was restored is shown also when the driver refused a value.
+  for (const std::string& name : names) {
+    const uint16_t number = ResolveTag(tags, name);
+    out << Title(number) << " = " << Shown(tags.Get(number)) << "\n";
+  }
+  if (status != 0) throw StatusError(status, "a saved setting was refused: " + tags.StatusText(status));
+  out << "settings restored\n";
 }
 
 }  // namespace zefhost

@@ -10,13 +10,20 @@
 //   zefhost get NAME|NUMBER...     show settings
 //   zefhost set NAME=VALUE...      set settings, then show them as they read
 //   zefhost choices NAME|NUMBER    show what a setting accepts
+//   zefhost save [NAME=VALUE...]   start the driver, set settings, and save
+//                                  every setting to the settings file, in
+//                                  the section of the module and scanner
+//   zefhost restore [NAME...]      start the driver, restore the saved
+//                                  settings and show those named
 //   zefhost errors CODE...         print the driver's text of each error
 //                                  code: a decimal code such as -4401 or a
 //                                  status word such as 0xEE6C0007
 //
 // The settings commands open the driver for the command and close it
 // afterwards; with --start they also start it (the device is opened and
-// every setting becomes visible). The module defaults to KRV400.ZFN beside
+// every setting becomes visible); save and restore always start it. A
+// setting that holds a length takes it with its unit: "8.5in", "21cm",
+// "612pt", or pixels "2550pi". The module defaults to KRV400.ZFN beside
 // this program. A failure prints one line "zefhost: ..." on the standard
 // error stream and exits non-zero.
 #include <cctype>
@@ -151,6 +158,20 @@ int Set(const Options& options) {
   return WithSettings(options, [&](zefhost::TagClient& tags) { zefhost::SetTags(tags, options.operands, std::cout); });
 }
 
+// Settings exist to be saved only once the driver has started.
+int Save(const Options& options) {
+  Options started = options;
+  started.start = true;
+  return WithSettings(started, [&](zefhost::TagClient& tags) { zefhost::SaveTags(tags, options.operands, std::cout); });
+}
+
+int Restore(const Options& options) {
+  Options started = options;
+  started.start = true;
+  return WithSettings(started,
+                      [&](zefhost::TagClient& tags) { zefhost::RestoreTags(tags, options.operands, std::cout); });
+}
+
 int Choices(const Options& options) {
   if (options.operands.size() != 1) return Fail("choices needs the name or number of one setting");
   return WithSettings(options,
@@ -203,8 +224,8 @@ struct Command {
 };
 
 constexpr Command kCommands[] = {
-    {"open", &Open, false}, {"tags", &Tags, false},        {"get", &Get, true},
-    {"set", &Set, true},    {"choices", &Choices, true}, {"errors", &Errors, true},
+    {"open", &Open, false}, {"tags", &Tags, false},        {"get", &Get, true},       {"set", &Set, true},
+    {"save", &Save, true},  {"restore", &Restore, true}, {"choices", &Choices, true}, {"errors", &Errors, true},
 };
 
 int Usage() {
@@ -213,6 +234,8 @@ int Usage() {
           "       zefhost tags [--json] [--start] [--module PATH]\n"
           "       zefhost get NAME|NUMBER... [--start] [--module PATH]\n"
           "       zefhost set NAME=VALUE... [--start] [--module PATH]\n"
+          "       zefhost save [NAME=VALUE...] [--module PATH]\n"
+          "       zefhost restore [NAME|NUMBER...] [--module PATH]\n"
           "       zefhost choices NAME|NUMBER [--start] [--module PATH]\n"
           "       zefhost errors CODE... [--module PATH]\n");
   return kExitUsage;

@@ -100,6 +100,13 @@ constexpr uint16_t ZEF_TAG_GET_TYPE = 0x342;
 constexpr uint16_t ZEF_TAG_SAVE_VALUE = 0x343;
 constexpr uint16_t ZEF_TAG_FLUSH_VALUE = 0x344;
 constexpr uint16_t ZEF_TAG_RESTORE_VALUE = 0x345;
+// Settings saved to and restored from a settings file: p1 the section, p2
+// the file (null for the defaults); or through the host's callback (p1)
+// with its user data (p2).
+constexpr uint16_t ZEF_TAG_SAVE_FILE = 0x346;
+constexpr uint16_t ZEF_TAG_RESTORE_FILE = 0x347;
+constexpr uint16_t ZEF_TAG_SAVE_FILEEX = 0x348;
+constexpr uint16_t ZEF_TAG_RESTORE_FILEEX = 0x349;
 constexpr uint16_t SDK_MSG_GET_DEPENDENT_COUNT = 0x362;  // how many image tags depend on the tag
 constexpr uint16_t SDK_MSG_GET_DEPENDENT_TAG = 0x363;    // the hi-th of them, from 1
 

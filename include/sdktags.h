@@ -179,7 +179,10 @@ class SDKTagBaseC {
   // followed by "(v)" for each index tag's value, with a "Length" key first
   // when the entry does not hold exactly one value; reading back sets the
   // stored values without checks. A failing writer or reader ends the walk
-  // with its code, the combinations done so far staying done.
+  // with its code, the combinations done so far staying done. Reading back
+  // refuses a combination whose length the tag cannot hold or whose value
+  // text does not read as the tag's values: it is left as it was, the walk
+  // goes on, and -4501 follows once every combination is done.
   void Save(SDKTagWriterFunc writer, void* context, const char* section);
   void Load(SDKTagReaderFunc reader, void* context, const char* section);
   // The key of the present index combination: "Name", "Name(1)", "Name(-1)(2)".
@@ -234,6 +237,9 @@ class SDKTagBaseC {
   // separated by one blank, or the text itself; none for a type without
   // stored values.
   virtual std::optional<std::string> GetStoredText(long) { return std::nullopt; }
+  // Whether a text reads as values of the tag's type: numbers separated by
+  // blanks for whole numbers, "n" or "n/d" for rationals, any text.
+  virtual bool AcceptsStoredText(const char*) { return true; }
   // Stores the values of such a text, at most `count` of them, the later
   // values staying as they were when the text has fewer.
   virtual void SetStoredText(const char*, long) {}
@@ -320,7 +326,10 @@ class SDKTagLongC : public SDKTagC<SDKLongC>, public SDKValueListsC<SDKRatC> {
   // cached value. The write stores the value as given.
   long GetLongChecked(long i, bool noCache);
   void SetLongChecked(long i, long v);
-  long GetLongNoCache(long i) { return GetLongChecked(i, true); }
+  // What every validated read on the scan side answers; a setting whose
+  // scanner must deliver another format than the host asked for answers
+  // that format here.
+  virtual long GetLongNoCache(long i) { return GetLongChecked(i, true); }
 
   std::unique_ptr<SDKChoiceBaseC> CreateChoice() override;
   std::unique_ptr<SDKChoiceBaseC> CreateDisabledChoice() override;
@@ -331,6 +340,7 @@ class SDKTagLongC : public SDKTagC<SDKLongC>, public SDKValueListsC<SDKRatC> {
 
  protected:
   std::optional<std::string> GetStoredText(long count) override;
+  bool AcceptsStoredText(const char* text) override;
   void SetStoredText(const char* text, long count) override;
 };
 
@@ -363,6 +373,7 @@ class SDKTagRatC : public SDKTagC<SDKRatC>, public SDKValueListsC<SDKRatC> {
 
  protected:
   std::optional<std::string> GetStoredText(long count) override;
+  bool AcceptsStoredText(const char* text) override;
   void SetStoredText(const char* text, long count) override;
 };
 

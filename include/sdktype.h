@@ -50,6 +50,11 @@ struct SDKRatC {
   // Equal when the cross products are equal, computed in 64 bits.
   bool operator==(const SDKRatC& b) const;
 };
+
+// The order of two rationals: negative, 0 or positive as a is below, equal
+// to or above b, by their cross products in 64 bits, minding the signs of
+// the denominators (a zero denominator reads as 1).
+int SDKCompareRat(const SDKRatC& a, const SDKRatC& b);
 static_assert(sizeof(SDKRatC) == 8, "a rational crosses the host boundary as {numerator, denominator}");
 
 // An owned copy of a text, or null. Readers treat null as "".

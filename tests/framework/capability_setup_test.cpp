@@ -86,7 +86,7 @@ TEST(CapabilitySetUpTest, TheModesAndDepthsFollowTheImageKindsOfTheTable) {
        {{1200, 1}, {1205, 0x82}, {13300, 1}},
        {3},
        {0x308, SDK_MODE_PALETTE_FROM_2BIT},
-       {0x308},
+       {0x308, SDK_MODE_PALETTE_FROM_2BIT},
        {},
        {8},
        {8},
@@ -96,7 +96,8 @@ TEST(CapabilitySetUpTest, TheModesAndDepthsFollowTheImageKindsOfTheTable) {
        {{1200, 1}, {1205, 0x89}, {13300, 3}},
        {3},
        {0x301, 0x304, 0x308, SDK_MODE_PALETTE_FROM_1BIT, SDK_MODE_PALETTE_FROM_COLOUR, SDK_MODE_PALETTE_TWO_SAMPLES},
-       {0x308},
+       // The basic dialogs offer the palettes too.
+       {0x308, SDK_MODE_PALETTE_FROM_1BIT, SDK_MODE_PALETTE_FROM_COLOUR, SDK_MODE_PALETTE_TWO_SAMPLES},
        {},
        {1, 4, 8},
        {8},
