@@ -16,6 +16,8 @@
 #include "framework/sdkdrvr.h"
 #include "framework/sdknettags.h"
 #include "framework/sdkseltags.h"
+#include "include/newfilt.h"
+#include "kit/lk1.h"
 #include "include/sdkdefv.h"
 
 // ---- What the kit reads of the device: its capability table ----
@@ -107,6 +109,10 @@ class KRV400DriverC : public SDKDriverBaseC, public virtual KRV400IoC {
 
   // ---- The device's filters and its preview (krv400filterchain.cpp,
   // krv400preview.cpp) ----
+  // Host thread, at each page start: empties `group`, then adds the
+  // device's filters for the settings (krv400filterchain.h says which);
+  // the JPEG decoding takes `lock` as the kit's image filters do.
+  void BuildFilterChain(CFilterManager& group, CLockManager& lock);
   // Host thread: the preview session. Scans one page at preview settings
   // (one window, at most 200 dots per inch, no duplex, the whole scan area,
   // no cropping or deskew, no scan-ahead) into a new kit image through the
@@ -140,6 +146,13 @@ class KRV400DriverC : public SDKDriverBaseC, public virtual KRV400IoC {
   std::atomic<bool> stopRequested_{false};
   long waitCancelToFinish_ = KRV_WAIT_CANCEL_TO_FINISH_DEFAULT;
   long waitCountersToFinish_ = KRV_WAIT_COUNTERS_TO_FINISH_DEFAULT;
+
+  // ---- The preview session (krv400preview.cpp) ----
+  // The settings of a preview page; a failed question's answer, or 0.
+  long SetPreviewSettings(const SDKChainRecord& own);
+  // The steps of the session that may fail; `sink` is left open for the
+  // caller to close.
+  long ScanIntoImage(const SDKChainRecord& own, void** image, LkModuleRecord& sink);
 
   // ---- Configuration settings: the host sees them as soon as the driver
   // is open, so that it can select the scanner and set up sharing first ----

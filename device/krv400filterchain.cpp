@@ -1,10 +1,25 @@
-// The device's filter chain: which filters a scan gets.
+// The device's filter chain: which filters a scan gets, and the driver's
+// chain builder that adds them.
 #include "device/krv400filterchain.h"
+
+#include <memory>
+
+#include "device/filterautobricon.h"
+#include "device/filterkitimage.h"
+#include "device/filterpreimage.h"
+#include "device/krv400.h"
+#include "include/filter.h"
 
 namespace {
 
 constexpr long kUncompressed = 1;
 constexpr long kUnturned = 1;
+
+// Value 0 of the setting of that name; `fallback` for a driver without it.
+long LongOr(SDKDriverBaseC& driver, const char* name, long fallback) {
+  SDKTagBaseC* tag = driver.FindTagByName(name);
+  return tag ? tag->GetLong(0) : fallback;
+}
 
 }  // namespace
 
@@ -19,4 +34,27 @@ std::vector<KRV400DeviceFilter> KRV400FilterChainPlan(const KRV400FilterSettings
   }
   if (settings.feedOrientation != kUnturned && plan.empty()) plan.push_back(KRV400DeviceFilter::KitImage);
   return plan;
+}
+
+void KRV400DriverC::BuildFilterChain(CFilterManager& group, CLockManager& lock) {
+  group.DeleteAll();
+  const KRV400FilterSettings settings{IsImageType(SDK_KIND_BITONAL), scanSettings_.compression.GetLong(0),
+                                      LongOr(*this, "UIAutoBrightnessContrast", 0),
+                                      LongOr(*this, "FeedOrientation", kUnturned)};
+  for (const KRV400DeviceFilter filter : KRV400FilterChainPlan(settings)) {
+    switch (filter) {
+      case KRV400DeviceFilter::JpegDecoding:
+        group.AddFilter(std::make_unique<CCompressionFilter>(lock, kUncompressed));
+        break;
+      case KRV400DeviceFilter::PreImage:
+        group.AddFilter(std::make_unique<CFilterPreImage>(group, GetImageHelperLib()));
+        break;
+      case KRV400DeviceFilter::AutoBrightnessContrast:
+        group.AddFilter(std::make_unique<CFilterAutoBrightnessContrast>(group, GetImageHelperLib()));
+        break;
+      case KRV400DeviceFilter::KitImage:
+        group.AddFilter(std::make_unique<CFilterKitImage>(group, settings.feedOrientation));
+        break;
+    }
+  }
 }

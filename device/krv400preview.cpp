@@ -27,8 +27,7 @@ long SendOwn(const SDKChainRecord& own, uint16_t code, long p1, void* p2) {
   return own.route ? own.route(own.context, code, p1, p2) : 0;
 }
 
-// Every value of the setting of that name; a driver without the setting
-// has nothing to change.
+// Every value of the setting of that name, when the driver has it.
 void SetAllValues(SDKDriverBaseC& driver, const char* name, long value) {
   if (SDKTagBaseC* tag = driver.FindTagByName(name)) tag->SetLongAll(value);
 }
@@ -39,34 +38,38 @@ long AskMaximum(const SDKChainRecord& own, uint16_t tag, long& value) {
   return SendOwn(own, ZEF_CHOICE_GET_LONG, static_cast<long>(kItemMaximum << 16 | tag), &value);
 }
 
-// The settings of a preview page; a failed question's answer, or 0.
-long SetPreviewSettings(SDKDriverBaseC& driver, const SDKChainRecord& own) {
-  SetAllValues(driver, "Window", 1);
-  if (SDKTagBaseC* resolution = driver.FindTagByName("XResolution")) {
-    const SDKRatC dpi = resolution->GetRat();
-    if (int64_t{dpi.numerator} > int64_t{kPreviewMaxResolution} * dpi.denominator)
-      resolution->SetRatAll(kPreviewMaxResolution, 1);
-  }
-  if (SDKTagBaseC* scanType = driver.FindTagByName("ScanType")) {
+}  // namespace
+
+long KRV400DriverC::SetPreviewSettings(const SDKChainRecord& own) {
+  KRV400ScanSettingsC& s = scanSettings_;
+  s.window.SetLongAll(1);
+  const SDKRatC dpi = s.xResolution.GetRat();
+  if (int64_t{dpi.numerator} > int64_t{kPreviewMaxResolution} * dpi.denominator)
+    s.xResolution.SetRatAll(kPreviewMaxResolution, 1);
+  // "ScanType", "Crop", "Deskew" and "ScanAhead" are the device catalogue's:
+  // a driver without one has nothing to change.
+  if (SDKTagBaseC* scanType = FindTagByName("ScanType")) {
     long value = scanType->GetLong(0);
     if (value == kScanTypeDuplex) value = kScanTypeSimplex;
     // Through the dispatcher, as the host's setting would go; what the
     // modules after this one answer is theirs.
     SendOwn(own, ZEF_TAG_SET_LONG, kTagScanType, reinterpret_cast<void*>(value));
   }
-  SetAllValues(driver, "XPosition", 0);
-  SetAllValues(driver, "YPosition", 0);
+  s.xPosition.SetLongAll(0);
+  s.yPosition.SetLongAll(0);
   long width = 0;
   long length = 0;
   long answer = AskMaximum(own, SDK_TAG_IMAGE_WIDTH, width);
   if (answer == 0) answer = AskMaximum(own, SDK_TAG_IMAGE_LENGTH, length);
   if (answer != 0) return answer;
-  SetAllValues(driver, "ImageWidth", width);
-  SetAllValues(driver, "ImageLength", length);
-  SetAllValues(driver, "Crop", 0);
-  SetAllValues(driver, "Deskew", 0);
+  s.imageWidth.SetLongAll(width);
+  s.imageLength.SetLongAll(length);
+  SetAllValues(*this, "Crop", 0);
+  SetAllValues(*this, "Deskew", 0);
   return 0;
 }
+
+namespace {
 
 // The page through the instance's own record into the sink, with the wait
 // cursor shown.
@@ -78,10 +81,10 @@ long RunTransfer(SDKChainRecord own) {
   return result;
 }
 
-// The steps of the session that may fail; `sink` is left open for the
-// caller to close.
-long ScanIntoImage(SDKDriverBaseC& driver, const SDKChainRecord& own, void** image, LkModuleRecord& sink) {
-  long result = SetPreviewSettings(driver, own);
+}  // namespace
+
+long KRV400DriverC::ScanIntoImage(const SDKChainRecord& own, void** image, LkModuleRecord& sink) {
+  long result = SetPreviewSettings(own);
   if (result != 0) return result;
   if (*image) LkReleaseImage(*image);
   *image = nullptr;
@@ -89,12 +92,10 @@ long ScanIntoImage(SDKDriverBaseC& driver, const SDKChainRecord& own, void** ima
   if (result == 0) result = LkOpenModule(nullptr, kImageSinkModule, &sink, 0);
   if (result == 0) result = LkConnectModule(&sink, 0, *image);
   if (result != 0) return result;
-  SetAllValues(driver, "ScanAhead", 0);
+  SetAllValues(*this, "ScanAhead", 0);
   result = SendOwn(own, ZEF_DRV_SETNEXT, reinterpret_cast<long>(&sink), nullptr);
   return result != 0 ? result : RunTransfer(own);
 }
-
-}  // namespace
 
 long KRV400DriverC::RunKitImageSession(long, void** image, void*, void*) {
   if (!image) return SDK_ERR_NOT_SUPPORTED;
@@ -106,7 +107,7 @@ long KRV400DriverC::RunKitImageSession(long, void** image, void*, void*) {
   LkModuleRecord sink{};
   long result = 0;
   try {
-    result = ScanIntoImage(*this, own, image, sink);
+    result = ScanIntoImage(own, image, sink);
   } catch (...) {
     result = SDKCaughtCode();
   }

@@ -13,6 +13,7 @@
 
 #include "device/krv400.h"
 #include "device/krv400preview.h"
+#include "device/started_driver.h"
 #include "framework/test_tags.h"
 #include "kit/lk1.h"
 #include "support/temp_root.h"
@@ -23,31 +24,25 @@ namespace {
 using zeftest::LongTag;
 using zeftest::RatTag;
 
-// The settings a preview changes, with values a preview would not use.
-class PreviewDriver : public KRV400DriverC {
+// The driver started, with the settings a preview changes that its
+// catalogue does not hold yet, and values a preview would not use.
+class PreviewDriver : public zeftest::StartedDriver {
  public:
   PreviewDriver() {
-    OnNewDriver();
-    for (SDKTagBaseC* tag : Settings()) {
-      tag->Init();
-      tag->SetDefault();
-    }
-    NumberAllTags();
+    Start();
+    Tag("ImageWidth").SetLongAll(100);
+    Tag("ImageLength").SetLongAll(100);
+    Tag("XPosition").SetLongAll(10);
+    Tag("YPosition").SetLongAll(20);
   }
-  ~PreviewDriver() override { OnEndDriver(); }
 
+  SDKTagBaseC& Tag(const char* name) { return *FindTagByName(name); }
   std::vector<SDKTagBaseC*> Settings() {
-    return {&window, &xResolution, &scanType, &xPosition, &yPosition, &imageWidth, &imageLength, &crop, &deskew,
-            &scanAhead};
+    return {&Tag("Window"),    &Tag("XResolution"), &scanType, &Tag("XPosition"), &Tag("YPosition"),
+            &Tag("ImageWidth"), &Tag("ImageLength"), &crop,     &deskew,           &scanAhead};
   }
 
-  LongTag window{*this, {SDK_TAG_WINDOW, "Window", {}}, {-1, 0, 1, 2}, {2}};
-  RatTag xResolution{*this, {282, "XResolution", {}}, SDKRatC(300)};
   LongTag scanType{*this, {0x514, "ScanType", {}}, {2, 3, 4}, {4}};
-  LongTag xPosition{*this, {286, "XPosition", {}}, {}, {10}};
-  LongTag yPosition{*this, {287, "YPosition", {}}, {}, {20}};
-  LongTag imageWidth{*this, {256, "ImageWidth", {}}, {100, 2550}, {100}};
-  LongTag imageLength{*this, {257, "ImageLength", {}}, {100, 4200}, {100}};
   LongTag crop{*this, {0, "Crop", {}}, {0, 1}, {1}};
   LongTag deskew{*this, {0, "Deskew", {}}, {0, 1}, {1}};
   LongTag scanAhead{*this, {0x50D, "ScanAhead", {}}, {0, 1}, {1}};
@@ -68,6 +63,9 @@ struct Seen {
   long yPosition = -1;
   long imageWidth = 0;
   long imageLength = 0;
+  // The largest width and length the host would be offered then.
+  long widestWidth = -1;
+  long longestLength = -1;
   long crop = -1;
   long deskew = -1;
   long scanAhead = -1;
@@ -113,9 +111,13 @@ class PreviewSessionTest : public zeftest::RootTest {
 
   void Look() {
     PreviewDriver& d = driver_;
-    seen_ = Seen{d.window.GetLong(0),     d.xResolution.GetRat(), d.scanType.GetLong(0), d.xPosition.GetLong(0),
-                 d.yPosition.GetLong(0),  d.imageWidth.GetLong(0), d.imageLength.GetLong(0), d.crop.GetLong(0),
-                 d.deskew.GetLong(0),     d.scanAhead.GetLong(0),  {}};
+    seen_ = Seen{d.Tag("Window").GetLong(0),     d.Tag("XResolution").GetRat(), d.scanType.GetLong(0),
+                 d.Tag("XPosition").GetLong(0),  d.Tag("YPosition").GetLong(0), d.Tag("ImageWidth").GetLong(0),
+                 d.Tag("ImageLength").GetLong(0), -1,                           -1,
+                 d.crop.GetLong(0),              d.deskew.GetLong(0),           d.scanAhead.GetLong(0),
+                 {}};
+    d.Dispatch(&block_, ZEF_CHOICE_GET_LONG, static_cast<long>(0xFFFE0100), &seen_.widestWidth);
+    d.Dispatch(&block_, ZEF_CHOICE_GET_LONG, static_cast<long>(0xFFFE0101), &seen_.longestLength);
     d.GetChainRecord(&seen_.next);
   }
 
@@ -123,7 +125,7 @@ class PreviewSessionTest : public zeftest::RootTest {
   std::vector<long> Values() {
     std::vector<long> values;
     for (SDKTagBaseC* tag : driver_.Settings()) {
-      if (tag == &driver_.xResolution) {
+      if (tag == &driver_.Tag("XResolution")) {
         values.push_back(tag->GetRat().numerator);
         values.push_back(tag->GetRat().denominator);
       } else {
@@ -162,7 +164,8 @@ class PreviewSettingsTest : public PreviewSessionTest, public ::testing::WithPar
 
 TEST_P(PreviewSettingsTest, ThePreviewScansOneWholeSimplexWindowAtMost200DotsPerInch) {
   const PreviewCase& c = GetParam();
-  driver_.xResolution.SetRat(0, c.resolution.numerator, c.resolution.denominator);
+  driver_.Tag("XResolution").SetRat(0, c.resolution.numerator, c.resolution.denominator);
+  ASSERT_EQ(driver_.Tag("XResolution").GetRat(), c.resolution);
   driver_.scanType.SetLong(0, c.scanType);
   const std::vector<long> before = Values();
   void* image = nullptr;
@@ -173,8 +176,10 @@ TEST_P(PreviewSettingsTest, ThePreviewScansOneWholeSimplexWindowAtMost200DotsPer
   EXPECT_EQ(seen_.scanType, c.previewScanType) << "as the host's setting of 0x514 came";
   EXPECT_EQ(seen_.xPosition, 0);
   EXPECT_EQ(seen_.yPosition, 0);
-  EXPECT_EQ(seen_.imageWidth, 2550);
-  EXPECT_EQ(seen_.imageLength, 4200);
+  EXPECT_EQ(seen_.imageWidth, seen_.widestWidth);
+  EXPECT_EQ(seen_.imageLength, seen_.longestLength);
+  EXPECT_GT(seen_.imageWidth, 100);
+  EXPECT_GT(seen_.imageLength, 100);
   EXPECT_EQ(seen_.crop, 0);
   EXPECT_EQ(seen_.deskew, 0);
   EXPECT_EQ(seen_.scanAhead, 0);
@@ -186,7 +191,7 @@ INSTANTIATE_TEST_SUITE_P(Settings, PreviewSettingsTest,
                          ::testing::Values(PreviewCase{"At300DuplexIs200Simplex", SDKRatC(300), 4, SDKRatC(200), 3},
                                            PreviewCase{"At150Stays", SDKRatC(150), 2, SDKRatC(150), 2},
                                            PreviewCase{"At200Stays", SDKRatC(200), 3, SDKRatC(200), 3},
-                                           PreviewCase{"AtJustAbove200", SDKRatC(401, 2), 2, SDKRatC(200), 2}),
+                                           PreviewCase{"AtJustAbove200", SDKRatC(201), 2, SDKRatC(200), 2}),
                          [](const auto& param) { return param.param.what; });
 
 // The host's next module takes whatever passes on to it.

@@ -1,0 +1,35 @@
+// The scanner driver started without a scanner as one model, with the
+// capability table that a JPEG-capable scanner's discovery leaves, and put
+// back as it was at the end.
+#pragma once
+
+#include "device/krv400.h"
+#include "device/scripted_driver.h"
+#include "include/sdkdef.h"
+
+namespace zeftest {
+
+class StartedDriver : public KRV400DriverC {
+ public:
+  ~StartedDriver() override { OnEndDriver(); }
+  void OpenDevice() override {}
+
+ protected:
+  // The start, called by the test's driver once its own settings exist.
+  void Start(long model = KRV_MODEL_4400) {
+    constexpr long kUncompressedOrJpeg = 0x41;
+    SDKDefValuesC section(KRV400ConfigRecords, model);
+    for (const size_t kind : {SDK_KIND_GRAY, SDK_KIND_COLOUR})
+      section.SetLong(SDK_CAP_COMPRESSIONS.key + SDK_CAP_KIND_STEP * static_cast<long>(kind), kUncompressedOrJpeg,
+                      false);
+    OnNewDriver();
+    SetModelId(model);
+    SetStateFlag(1);
+    OnStartDriver();
+  }
+
+ private:
+  CapabilityTableKeeper table_;
+};
+
+}  // namespace zeftest
