@@ -163,8 +163,10 @@ void SDKDriverBaseC::OnEndDriver() {
     callback_(SDK_CALLBACK_DROPPED, 0, callbackContext_);
     callback_ = nullptr;
   }
+  // A running scan ends before the device goes, whatever the transport:
+  // its threads use this driver.
+  StopScan();
   if (transportOpen_) {
-    // A running scan is stopped here once the scan engine exists.
     Close();
     transportOpen_ = false;
   }

@@ -18,6 +18,14 @@
 //   zefhost errors CODE...         print the driver's text of each error
 //                                  code: a decimal code such as -4401 or a
 //                                  status word such as 0xEE6C0007
+//   zefhost devices                list the devices the driver offers, one
+//                                  a line, as the device list shows them
+//   zefhost use DEVICE             choose the device the driver opens: an
+//                                  entry of that list, its connection
+//                                  ("SCSI 2:0"), or a scanner's network
+//                                  address "IP[:1865]", which is added to
+//                                  the driver's network scanner list; the
+//                                  driver is started on it to check it
 //
 // The settings commands open the driver for the command and close it
 // afterwards; with --start they also start it (the device is opened and
@@ -38,6 +46,7 @@
 #include <string>
 #include <vector>
 
+#include "host/devicecommands.h"
 #include "host/deviceconfig.h"
 #include "host/modulehost.h"
 #include "host/tagclient.h"
@@ -217,6 +226,19 @@ int Errors(const Options& options) {
   return closed == 0 ? 0 : Fail("the driver did not close (error " + std::to_string(closed) + ")");
 }
 
+int Devices(const Options& options) {
+  zefhost::ListDevices(options.module, std::cout, std::cerr);
+  std::cout.flush();
+  return 0;
+}
+
+int Use(const Options& options) {
+  if (options.operands.size() != 1) return Fail("use needs one device");
+  zefhost::UseDevice(options.module, options.operands[0], std::cout);
+  std::cout.flush();
+  return 0;
+}
+
 struct Command {
   const char* name;
   int (*run)(const Options&);
@@ -226,6 +248,7 @@ struct Command {
 constexpr Command kCommands[] = {
     {"open", &Open, false}, {"tags", &Tags, false},        {"get", &Get, true},       {"set", &Set, true},
     {"save", &Save, true},  {"restore", &Restore, true}, {"choices", &Choices, true}, {"errors", &Errors, true},
+    {"devices", &Devices, false}, {"use", &Use, true},
 };
 
 int Usage() {
@@ -237,7 +260,9 @@ int Usage() {
           "       zefhost save [NAME=VALUE...] [--module PATH]\n"
           "       zefhost restore [NAME|NUMBER...] [--module PATH]\n"
           "       zefhost choices NAME|NUMBER [--start] [--module PATH]\n"
-          "       zefhost errors CODE... [--module PATH]\n");
+          "       zefhost errors CODE... [--module PATH]\n"
+          "       zefhost devices [--module PATH]\n"
+          "       zefhost use DEVICE [--module PATH]\n");
   return kExitUsage;
 }
 
