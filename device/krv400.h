@@ -109,10 +109,10 @@ class KRV400DriverC : public SDKDriverBaseC, public virtual KRV400IoC {
 
   // ---- The device's filters and its preview (krv400filterchain.cpp,
   // krv400preview.cpp) ----
-  // Host thread, at each page start: empties `group`, then adds the
-  // device's filters for the settings (krv400filterchain.h says which);
-  // the JPEG decoding takes `lock` as the kit's image filters do.
-  void BuildFilterChain(CFilterManager& group, CLockManager& lock);
+  // Host thread, at each page start: empties the driver's filter group,
+  // then adds the device's filters for the settings (krv400filterchain.h
+  // says which).
+  void BuildFilterChain() override;
   // Host thread: the preview session. Scans one page at preview settings
   // (one window, at most 200 dots per inch, no duplex, the whole scan area,
   // no cropping or deskew, no scan-ahead) into a new kit image through the

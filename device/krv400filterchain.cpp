@@ -36,7 +36,8 @@ std::vector<KRV400DeviceFilter> KRV400FilterChainPlan(const KRV400FilterSettings
   return plan;
 }
 
-void KRV400DriverC::BuildFilterChain(CFilterManager& group, CLockManager& lock) {
+void KRV400DriverC::BuildFilterChain() {
+  CFilterManager& group = GetFilterManager();
   group.DeleteAll();
   const KRV400FilterSettings settings{IsImageType(SDK_KIND_BITONAL), scanSettings_.compression.GetLong(0),
                                       LongOr(*this, "UIAutoBrightnessContrast", 0),
@@ -44,16 +45,16 @@ void KRV400DriverC::BuildFilterChain(CFilterManager& group, CLockManager& lock) 
   for (const KRV400DeviceFilter filter : KRV400FilterChainPlan(settings)) {
     switch (filter) {
       case KRV400DeviceFilter::JpegDecoding:
-        group.AddFilter(std::make_unique<CCompressionFilter>(lock, kUncompressed));
+        AddFilter(std::make_unique<CCompressionFilter>(GetLockManager(), kUncompressed));
         break;
       case KRV400DeviceFilter::PreImage:
-        group.AddFilter(std::make_unique<CFilterPreImage>(group, GetImageHelperLib()));
+        AddFilter(std::make_unique<CFilterPreImage>(group, GetImageHelperLib()));
         break;
       case KRV400DeviceFilter::AutoBrightnessContrast:
-        group.AddFilter(std::make_unique<CFilterAutoBrightnessContrast>(group, GetImageHelperLib()));
+        AddFilter(std::make_unique<CFilterAutoBrightnessContrast>(group, GetImageHelperLib()));
         break;
       case KRV400DeviceFilter::KitImage:
-        group.AddFilter(std::make_unique<CFilterKitImage>(group, settings.feedOrientation));
+        AddFilter(std::make_unique<CFilterKitImage>(group, settings.feedOrientation));
         break;
     }
   }

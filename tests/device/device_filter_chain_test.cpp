@@ -1,6 +1,5 @@
-// Which device filters the driver's chain builder puts into the group for
-// which settings, in the order they run; a build replaces what the last
-// one left.
+// Which device filters a page start puts into the driver's filter group for
+// which settings, in the order they run, and nothing else.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -21,33 +20,30 @@ namespace {
 using zeftest::LongTag;
 using Members = std::vector<std::string>;
 
+// What each filter is, as the table names it.
+std::string KindOf(CFilter& filter) {
+  if (dynamic_cast<CCompressionFilter*>(&filter)) return "jpeg-decoding";
+  if (dynamic_cast<CFilterPreImage*>(&filter)) return "pre-image";
+  if (dynamic_cast<CFilterAutoBrightnessContrast*>(&filter)) return "auto-brightness-contrast";
+  if (dynamic_cast<CFilterKitImage*>(&filter)) return "kit-image";
+  return "other";
+}
+
 // The driver with the two switches the chain reads that its catalogue does
-// not hold yet.
+// not hold yet; the filters a page start adds are noted as they go in.
 class ChainDriver : public zeftest::StartedDriver {
  public:
   ChainDriver() { Start(); }
+  ~ChainDriver() override { StopScan(); }
 
+  void AddFilter(std::unique_ptr<CFilter> filter) override {
+    added.push_back(KindOf(*filter));
+    StartedDriver::AddFilter(std::move(filter));
+  }
+
+  Members added;
   LongTag autoBrightnessContrast{*this, {0, "UIAutoBrightnessContrast", {}}, {0, 1}, {0}};
   LongTag feedOrientation{*this, {0, "FeedOrientation", {}}, {1, 2, 3, 4}, {1}};
-};
-
-// The driver's group, read back member by member.
-class InspectedGroup : public CFilterManager {
- public:
-  Members Kinds() const {
-    Members kinds;
-    for (CFilterNode* node = Head(); node; node = node->Next()) kinds.push_back(KindOf(node->Filter()));
-    return kinds;
-  }
-
- private:
-  static std::string KindOf(CFilter& filter) {
-    if (dynamic_cast<CCompressionFilter*>(&filter)) return "jpeg-decoding";
-    if (dynamic_cast<CFilterPreImage*>(&filter)) return "pre-image";
-    if (dynamic_cast<CFilterAutoBrightnessContrast*>(&filter)) return "auto-brightness-contrast";
-    if (dynamic_cast<CFilterKitImage*>(&filter)) return "kit-image";
-    return "other";
-  }
 };
 
 struct ChainCase {
@@ -71,23 +67,24 @@ class FilterChainTest : public zeftest::RootTest, public ::testing::WithParamInt
   }
 
   ChainDriver driver_;
-  CLockManager lock_;
-  InspectedGroup group_;
 };
 
-TEST_P(FilterChainTest, TheSettingsChooseTheFilters) {
+TEST_P(FilterChainTest, APageStartGetsTheFiltersOfItsSettings) {
   const ChainCase& c = GetParam();
   Set(driver_.FindTagByName("SamplesPerPixel"), c.samples);
   Set(driver_.FindTagByName("BitsPerSample"), c.bits);
   Set(driver_.FindTagByName("Compression"), c.compression);
   Set(&driver_.autoBrightnessContrast, c.autoBrightnessContrast);
   Set(&driver_.feedOrientation, c.feedOrientation);
-  // What an earlier scan's build left is replaced.
-  group_.AddFilter(std::make_unique<CFilter>());
 
-  driver_.BuildFilterChain(group_, lock_);
+  try {
+    driver_.StartPage(true);
+  } catch (const SDKErrorC&) {
+    // Without a scanner the page itself may fail; the chain was built.
+  }
 
-  EXPECT_EQ(group_.Kinds(), c.members);
+  EXPECT_EQ(driver_.added, c.members);
+  EXPECT_EQ(driver_.GetFilterManager().Count(), static_cast<long>(c.members.size()));
 }
 
 INSTANTIATE_TEST_SUITE_P(
