@@ -24,9 +24,12 @@
 #include "framework/sdkareatags.h"
 #include "framework/sdkdrvr.h"
 #include "framework/sdkimgtags.h"
+#include "framework/sdknetlists.h"
 #include "framework/sdknettags.h"
 #include "framework/sdkrestags.h"
 #include "framework/sdkseltags.h"
+#include "include/newfilt.h"
+#include "kit/lk1.h"
 #include "include/sdkdefv.h"
 
 // ---- What the kit reads of the device: its capability table ----
@@ -158,6 +161,21 @@ class KRV400DriverC : public SDKDriverBaseC, public virtual KRV400IoC {
   // simulate; clear when the driver is opened. Host thread only.
   bool IsAboutPageOpen() const { return aboutPageOpen_; }
   void SetAboutPageOpen(bool open) { aboutPageOpen_ = open; }
+  // ---- The device's filters and its preview (krv400filterchain.cpp,
+  // krv400preview.cpp) ----
+  // Host thread, at each page start: empties the driver's filter group,
+  // then adds the device's filters for the settings (krv400filterchain.h
+  // says which).
+  void BuildFilterChain() override;
+  // Host thread: the preview session. Scans one page at preview settings
+  // (one window, at most 200 dots per inch, no duplex, the whole scan area,
+  // no cropping or deskew, no scan-ahead) into a new kit image through the
+  // kit's image module "ZEFMOVRA", made the driver's next module for the
+  // transfer; every setting and the driver's next module are put back
+  // afterwards. 0 with the image in *image, which then belongs to the
+  // caller; otherwise the failure's code and no image. The last two
+  // arguments are not used.
+  virtual long RunKitImageSession(long zero, void** image, void* unused1, void* unused2);
 
  protected:
   // The Still Image transport lists without probing while the device list
@@ -191,6 +209,13 @@ class KRV400DriverC : public SDKDriverBaseC, public virtual KRV400IoC {
   long waitCountersToFinish_ = KRV_WAIT_COUNTERS_TO_FINISH_DEFAULT;
   bool aboutPageOpen_ = false;
 
+  // ---- The preview session (krv400preview.cpp) ----
+  // The settings of a preview page; a failed question's answer, or 0.
+  long SetPreviewSettings(const SDKChainRecord& own);
+  // The steps of the session that may fail; `sink` is left open for the
+  // caller to close.
+  long ScanIntoImage(const SDKChainRecord& own, void** image, LkModuleRecord& sink);
+
   // ---- The settings, in the catalogue's order (krv400catalogue.h); each
   // member is named as its setting ----
  public:
@@ -202,6 +227,11 @@ class KRV400DriverC : public SDKDriverBaseC, public virtual KRV400IoC {
   KRV400TextTagC NetworkConnectionInfo;
   KRV400LongTagC NetworkYieldProc;
   KRV400LongTagC NetworkYieldProcParam;
+  // The network manager's lists: stored network scanners, local devices,
+  // shared devices.
+  KRV400TagC<NetworkNetworkConfigTagBaseC> NetworkNetworkConfig;
+  KRV400TagC<NetworkLocalConfigTagBaseC> NetworkLocalConfig;
+  KRV400TagC<NetworkSharedConfigTagBaseC> NetworkSharedConfig;
   // Enablers of the network manager's buttons.
   KRV400TagC<SDKTagNetworkSelectedC> NetworkNetworkSelected;
   KRV400TagC<SDKTagNetworkSelectedC> NetworkLocalSelected;

@@ -114,8 +114,9 @@ inline constexpr KRV400TagRowC kRows[] = {
     {"NetworkConnectionInfo",          5748, A, kNone,     AnyText(""),                            kNotSaved},
     {"NetworkYieldProc",               5824, L, kNone,     Any(),                                  kNotSaved},
     {"NetworkYieldProcParam",          5825, L, kNone,     Any(),                                  kNotSaved},
-    // NetworkNetworkConfig 5826, NetworkLocalConfig 5827 and NetworkSharedConfig 5828 come with the sharing's
-    // network lists.
+    {"NetworkNetworkConfig",           5826, A, kNone,     Rule(),                                 kNotSaved},
+    {"NetworkLocalConfig",             5827, A, kNone,     Rule(),                                 kNotSaved},
+    {"NetworkSharedConfig",            5828, A, kNone,     Rule(),                                 kNotSaved},
     {"NetworkNetworkSelected",            0, L, kNone,     Switch(0),                              kNotSaved},
     {"NetworkLocalSelected",              0, L, kNone,     Switch(0),                              kNotSaved},
     {"NetworkSharedSelected",             0, L, kNone,     Switch(0),                              kNotSaved},

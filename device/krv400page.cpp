@@ -220,6 +220,9 @@ void KRV400DriverC::ReadPageImage() {
     std::string reply;
     long r = RequestImageBlock(reply);
     const std::string_view tokens = ReplyTokenText(reply);
+    // Every image reply names its side; one that does not (no scanner
+    // behind the transport answers zeros) would be asked again for ever.
+    if (r >= 0 && !Has(tokens, KRV_TOKEN_FRONT) && !Has(tokens, KRV_TOKEN_BACK)) SDKThrow(SDK_ERR_OUT_OF_ORDER);
     if (Has(tokens, KRV_TOKEN_PAGE_START)) {
       const auto value = [&](size_t offset) {
         return static_cast<uint32_t>(std::max(DeviceTypedValue(reply, offset, KRV_WIDE_VALUE_DIGITS), 0L));

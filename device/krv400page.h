@@ -7,13 +7,10 @@
 #include <cstdint>
 #include <vector>
 
+#include "device/krv400tokens.h"
+
 // The largest data block a window hands out.
 constexpr uint32_t KRV_DATA_BLOCK_SIZE = 65536;
-
-// "FB is FatalError." (the STAT reply's flatbed state) and "Data lack
-// error." (a side without data).
-constexpr long KRV_ERR_FLATBED_FATAL = -4714;
-constexpr long KRV_ERR_DATA_LACK = -4723;
 
 struct KRV400PageC {
   std::vector<uint8_t> bytes;

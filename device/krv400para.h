@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "device/krv400caps.h"
+#include "device/krv400tokens.h"
 #include "include/sdktype.h"
 
 using DeviceParaBlock = std::vector<uint8_t>;
@@ -51,10 +52,6 @@ constexpr long KRV_SCAN_TYPE_DUPLEX = 4;
 enum class KRV400GammaChannel : size_t { Gray = 0, Red = 1, Green = 2, Blue = 3 };
 constexpr size_t KRV_GAMMA_CHANNELS = 4;
 constexpr size_t KRV_GAMMA_TABLE_SIZE = 256;
-
-// "You must download a gamma table before scanning with 'User Download'
-// selected."
-constexpr long KRV_ERR_NO_USER_GAMMA = -4715;
 
 // The output the block asks for (the kit's image kind).
 enum class KRV400OutputC { Bitonal, Gray, Colour };

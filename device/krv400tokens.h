@@ -76,11 +76,21 @@ constexpr long KRV_ERR_DOUBLE_FEED = -4619;
 constexpr long KRV_ERR_NOT_RESPONDING = -4710;  // also: the scanner closed the connection
 constexpr long KRV_ERR_UNKNOWN_REQUEST = -4712;
 constexpr long KRV_ERR_INVALID_REQUEST = -4713;
+constexpr long KRV_ERR_FLATBED_FATAL = -4714;  // "FB is FatalError." (the flatbed state of STAT)
+// "You must download a gamma table before scanning with 'User Download' selected."
+constexpr long KRV_ERR_NO_USER_GAMMA = -4715;
 constexpr long KRV_ERR_FATAL = -4716;
 constexpr long KRV_ERR_LAMP_FATAL = -4717;
 constexpr long KRV_ERR_CR_LOCK = -4718;
 constexpr long KRV_ERR_PARAMETER_FAILED = -4720;
 constexpr long KRV_ERR_RESULT_LOST = -4721;
+// The device filters' and the page read's.
+constexpr long KRV_ERR_BIT_COUNT = -4722;        // "Bit count value is not supported."
+constexpr long KRV_ERR_DATA_LACK = -4723;        // "Data lack error."
+constexpr long KRV_ERR_OVER_RESOLUTION = -4724;  // "Over resolution error."
+constexpr long KRV_ERR_INTERNAL = -4725;         // "Internal error."
+constexpr long KRV_ERR_MEMORY_UNLOCK = -4726;    // "Memory unlock error."
+constexpr long KRV_ERR_MEMORY_FREE = -4727;      // "Memory free error."
 // A reply of the network link shorter than asked, beginning with 0x03:
 // travels only between the link, the I/O routing and the page read.
 constexpr long KRV_ERR_SHORT_REPLY = -4728;
