@@ -7,6 +7,8 @@
 #include <iterator>
 #include <new>
 
+#include "framework/readgd.h"
+#include "framework/sdkcount.h"
 #include "framework/sdkdevlist.h"
 #include "framework/sdkdrvr.h"
 #include "framework/sdkkit.h"
@@ -107,6 +109,13 @@ const SDKDriverBaseC::Route SDKDriverBaseC::kRoutes[] = {
     {ZEF_CHOICE_MODIFY_LONG, &SDKDriverBaseC::OnChoiceModifyLong},
     {ZEF_CHOICE_MODIFY_RATIONAL, &SDKDriverBaseC::OnChoiceModifyRational},
     {ZEF_CHOICE_MODIFY_ASCII, &SDKDriverBaseC::OnChoiceModifyAscii},
+    // Counters, gamma and dither tables.
+    {ZEF_DRV_SENDGAMMA, &SDKDriverBaseC::OnSendGamma},
+    {ZEF_DRV_SENDDITHER, &SDKDriverBaseC::OnSendDither},
+    {ZEF_DRV_READGAMMAFILE, &SDKDriverBaseC::OnReadGammaFile},
+    {ZEF_DRV_READDITHERFILE, &SDKDriverBaseC::OnReadDitherFile},
+    {SDK_MSG_GET_COUNTER_TEXT, &SDKDriverBaseC::OnGetCounterText},
+    {SDK_MSG_SET_COUNTER_TEXT, &SDKDriverBaseC::OnSetCounterText},
     {ZEF_DRV_NDRIVER, &SDKDriverBaseC::OnNewDriverMessage},
     {ZEF_DRV_SDRIVER, &SDKDriverBaseC::OnStartDriverMessage},
     {ZEF_DRV_SSTACK, &SDKDriverBaseC::OnNothing},

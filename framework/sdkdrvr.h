@@ -52,6 +52,7 @@ constexpr long SDK_LEVEL_COUNT = 4;
 constexpr long SDK_LEVEL_DEEPEST = SDK_LEVEL_COUNT - 1;  // the zone level
 
 class ConfigListTagBaseC;
+struct SDKOpenFileRequestC;
 
 // The tags that the start looks up once the other tags are numbered: by
 // host number up to Contrast, by name from Window on. A driver that lacks
@@ -602,6 +603,60 @@ class SDKDriverBaseC : public virtual SDKDevC {
   SDKIniSectionWriterC settingsWriter_;
   SDKIniSectionReaderC settingsReader_;
   bool tagFile_ = false;
+
+  // ==== Counters, gamma and dither tables ====
+ public:
+  // ---- Counters (sdkcount.cpp) ----
+  // Messages 0x656 and 0x657: up to four device counters as one text of
+  // comma-separated numbers. A driver without the counter-mode setting
+  // refuses both with -4501. Reading writes at most `size` characters (a
+  // text of `size` characters or more is not ended); setting while a scan
+  // still runs after five seconds is refused with -4501.
+  virtual void GetCounterText(int16_t size, char* buffer);
+  virtual void SetCounterText(const char* text);
+  // The applier of a scan's tag messages keeps the counter values that the
+  // scan reports (tags 1763, 1770, 1771 and 1772); other tags are ignored.
+  void KeepCounterValue(uint16_t tag, long value);
+
+  // ---- Gamma and dither tables (readgd.cpp) ----
+  // ZEF_DRV_SENDGAMMA and ZEF_DRV_SENDDITHER: the device sends the table
+  // of the tag (-4502 for none); the kit's hooks send nothing.
+  long SendGamma(uint16_t number);
+  long SendDither(uint16_t number);
+  virtual long SendGammaHook(SDKTagBaseC& table);
+  virtual long SendDitherHook(SDKTagBaseC& pattern);
+  // ZEF_DRV_READGAMMAFILE: the table tag `number` and its length tag 16
+  // below. ZEF_DRV_READDITHERFILE: the pattern tag `number`, its height
+  // tag 48 and its width tag 16 below.
+  long ReadGammaFileRequest(uint16_t number, HWND owner);
+  long ReadDitherFileRequest(uint16_t number, HWND owner);
+  // Loads a file the user picks into the tags: 0, or -4526 when the user
+  // cancels the gamma dialog; the dither dialog's cancel raises -4526. A
+  // missing table or pattern tag is -4502, a file that cannot be opened
+  // -4515, a size the size tags refuse or a malformed file -4501. The tags
+  // keep what was written before a failure.
+  virtual long ReadGammaFile(SDKTagBaseC* table, SDKTagBaseC* length, HWND owner);
+  virtual long ReadDitherFile(SDKTagBaseC* pattern, SDKTagBaseC* height, SDKTagBaseC* width, HWND owner);
+  // The user interface's open-file dialog: the choice as the dialog leaves
+  // it in its buffer (a path, or with multiple selection the folder and
+  // then the names, each ended by a zero byte), or none when the user
+  // cancelled. Until the user interface has the dialog, every request
+  // answers as cancelled.
+  virtual std::optional<std::string> RunOpenFileDialog(const SDKOpenFileRequestC& request);
+
+ private:
+  long OnGetCounterText(const SDKHostMessage& m);
+  long OnSetCounterText(const SDKHostMessage& m);
+  // A counter-mode setting that reads 0 keeps the counter messages from
+  // the counter operations: they answer 0 and do nothing.
+  bool IsCounterModeOff();
+  long OnSendGamma(const SDKHostMessage& m);
+  long OnSendDither(const SDKHostMessage& m);
+  long OnReadGammaFile(const SDKHostMessage& m);
+  long OnReadDitherFile(const SDKHostMessage& m);
+
+  // Host thread only: stored by the applier, read by the counter text.
+  std::array<long, 4> keptCounters_{};
 };
 
 
