@@ -604,7 +604,7 @@ class SDKDriverBaseC : public virtual SDKDevC {
   SDKIniSectionReaderC settingsReader_;
   bool tagFile_ = false;
 
-  // ==== Counters, gamma and dither tables ====
+  // ==== Counters, gamma and dither tables, presets ====
  public:
   // ---- Counters (sdkcount.cpp) ----
   // Messages 0x656 and 0x657: up to four device counters as one text of
@@ -644,7 +644,76 @@ class SDKDriverBaseC : public virtual SDKDevC {
   // answers as cancelled.
   virtual std::optional<std::string> RunOpenFileDialog(const SDKOpenFileRequestC& request);
 
+  // ---- Presets (sdkpreset.cpp, sdkpresetbak.cpp) ----
+  // Host thread only. A preset's name is sanitised into one file name in
+  // the preset folder; the operations that need a profile setting the
+  // driver lacks fail with -4502.
+  // The folder of the driver's and scanner's presets; empty when the
+  // scanner's name cannot be a folder name.
+  virtual std::string GetPresetFolder();
+  // The preset's file, at most 259 characters; empty when none can be
+  // built.
+  virtual std::string GetPresetPath(const char* name);
+  // The name with each character that a file name cannot hold (and a few
+  // more) replaced by "_".
+  virtual std::string SanitizePresetName(const char* name);
+  // Whether the presets of two files differ: a key of the first whose
+  // value the second lacks or holds otherwise (letter case aside), unless
+  // it is a key that never counts.
+  virtual bool PresetsDiffer(const char* fileA, const char* fileB);
+  // Every setting to its default, and the default preset's file written
+  // with them; `keep` puts the settings back afterwards.
+  virtual void ResetToDefaultPreset(bool keep);
+  // The default preset first, then the presets of the folder in the order
+  // the search gives them; at most `maximum` items.
+  virtual std::vector<SDKAsciiChoiceItemC> ListPresets(long maximum);
+  // Saves the settings as the preset "ProfileNewName" names: the parts of
+  // SDK_PRESET_* (0 all). -4680 for no name, -4681 for no path, -4512 when
+  // the file cannot be made; the save's own failures pass on.
+  virtual long SavePreset(long flags);
+  // Saves the settings as the selected preset (the proposed new name when
+  // they changed), and selects it; 0 without the profile settings.
+  virtual long SaveSelectedPreset(long flags);
+  virtual bool PresetExists(const char* name);
+  // The name, or when a preset has it the first free "name[n]" (n from 2
+  // to 1000, a trailing "[n]" replaced), else "[n]name".
+  virtual std::string MakeUniquePresetName(const char* name);
+  // The description, at most 1023 characters, its line breaks kept as the
+  // bytes 1 and 2 so that the file holds it on one line.
+  virtual long WritePresetDescription(const char* text, const char* file);
+  // Restores the selected preset's settings and description.
+  virtual long LoadPreset();
+  // Deletes the named preset; the selection stays as it was unless it
+  // named the deleted one.
+  virtual long DeletePresetByName(const char* name);
+  // Deletes the selected preset and selects the default one.
+  virtual long DeleteSelectedPreset();
+  // Whether a key whose values differ makes two presets different: any.
+  virtual bool CountPresetDifferences(const char* key, const char* valueA, const char* valueB);
+  // Copies a preset file into the preset folder, never over a preset
+  // there; -4683 when it has no file name or cannot be copied.
+  virtual long ImportPresetFile(const char* source);
+  // The settings dialog's transaction over the preset folder: a copy of
+  // it in a fresh temporary folder, put back after a cancel, then dropped.
+  // File failures are ignored.
+  void BackupPresets();
+  void RestorePresetsBackup();
+  void DeletePresetsBackup();
+
  private:
+  long OnSavePreset(const SDKHostMessage& m);
+  long OnDeletePreset(const SDKHostMessage& m);
+  long OnImportPreset(const SDKHostMessage& m);
+  // A profile setting by name; null before the start and for a driver
+  // without it.
+  SDKTagBaseC* FindProfileTag(const char* name) const;
+  SDKTagBaseC& GetProfileTag(const char* name) const;
+  // The stored name of the selected preset, as a restore reads it.
+  std::string SelectedPresetName(SDKTagBaseC& select);
+  // Marks the preset list for rebuilding.
+  void MarkPresetsChanged();
+  // Whether the backup path is one of the backups this driver makes.
+  bool IsPresetBackup() const;
   long OnGetCounterText(const SDKHostMessage& m);
   long OnSetCounterText(const SDKHostMessage& m);
   // A counter-mode setting that reads 0 keeps the counter messages from
@@ -657,6 +726,8 @@ class SDKDriverBaseC : public virtual SDKDevC {
 
   // Host thread only: stored by the applier, read by the counter text.
   std::array<long, 4> keptCounters_{};
+  // Host thread only: the folder of the preset backup; empty for none.
+  std::string presetBackup_;
 };
 
 
