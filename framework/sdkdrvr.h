@@ -604,7 +604,7 @@ class SDKDriverBaseC : public virtual SDKDevC {
   SDKIniSectionReaderC settingsReader_;
   bool tagFile_ = false;
 
-  // ==== Counters, gamma and dither tables, presets ====
+  // ==== Counters, gamma and dither tables, presets and profiles ====
  public:
   // ---- Counters (sdkcount.cpp) ----
   // Messages 0x656 and 0x657: up to four device counters as one text of
@@ -699,6 +699,26 @@ class SDKDriverBaseC : public virtual SDKDevC {
   void BackupPresets();
   void RestorePresetsBackup();
   void DeletePresetsBackup();
+
+  // ---- Profile dialog functions (sdkprofile.cpp) ----
+  // Called by the user interface with the window it hands over; host
+  // thread only. A profile setting they need that the driver lacks: -4502.
+  // The "New preset" button: the dialog "PROFILE_NEW" proposes the
+  // selected preset's name (none for the default one) and after OK selects
+  // the preset it saved.
+  virtual long OnProfileNew(HWND window);
+  // The "Delete" button: after the user confirms, the selected preset is
+  // deleted and the default one selected.
+  virtual long OnProfileDelete(HWND window);
+  // The "Import" button: each preset file the user picks is copied into the
+  // preset folder; -4683 after all were tried when one could not be.
+  virtual long ImportPresets(HWND window);
+  // The start and OK hooks of "PROFILE_NEW": the OK hook saves the preset
+  // under the new name, or answers -4526 to keep the dialog open when the
+  // name is the default preset's or the user will not overwrite a preset;
+  // a failed save raises its error.
+  virtual long OnProfileNewStart(HWND window);
+  virtual long OnProfileNewExit(HWND window);
 
  private:
   long OnSavePreset(const SDKHostMessage& m);

@@ -15,6 +15,7 @@
 #include "framework/sdkkit.h"
 #include "framework/sdkpathname.h"
 #include "framework/sdkridevar.h"
+#include "framework/sdktext.h"
 #include "win32/crt.h"
 #include "win32/file.h"
 #include "win32/profile.h"
@@ -40,15 +41,9 @@ constexpr const char* kKeysNeverDiffering[] = {
     kDescriptionKey,           "Preset",                   "Preset Protection",     kDriverKey,
 };
 
-bool EqualsFolded(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return tolower(static_cast<unsigned char>(x)) == tolower(static_cast<unsigned char>(y));
-         });
-}
-
 bool NeverDiffers(const char* key) {
   return std::any_of(std::begin(kKeysNeverDiffering), std::end(kKeysNeverDiffering),
-                     [key](const char* never) { return EqualsFolded(key, never); });
+                     [key](const char* never) { return SDKEqualsNoCase(key, never); });
 }
 
 std::string DefaultPresetName() { return SDKTranslate(SDK_DEFAULT_PRESET); }
@@ -209,7 +204,7 @@ std::vector<SDKAsciiChoiceItemC> SDKDriverBaseC::ListPresets(long maximum) {
     std::string name = found.cFileName;
     if (name == "." || name == "..") continue;
     name = name.substr(0, name.rfind('.'));
-    if (!EqualsFolded(name, defaultName)) items.emplace_back(name.c_str(), 0, 0);
+    if (!SDKEqualsNoCase(name.c_str(), defaultName.c_str())) items.emplace_back(name.c_str(), 0, 0);
   }
   FindClose(search);
   return items;
@@ -228,7 +223,7 @@ bool SDKDriverBaseC::PresetsDiffer(const char* fileA, const char* fileB) {
   while (a.Next(&key, &valueA) == 0) {
     if (NeverDiffers(key)) continue;
     const char* valueB = nullptr;
-    if (b.Find(key, &valueB) == 0 && EqualsFolded(valueA, valueB)) continue;
+    if (b.Find(key, &valueB) == 0 && SDKEqualsNoCase(valueA, valueB)) continue;
     if (CountPresetDifferences(key, valueA, valueB)) return true;
   }
   return false;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "device_host.h"
+#include "preset_device.h"
 #include "framework/sdkdevlist.h"
 #include "framework/sdkpreset.h"
 #include "test_driver.h"
@@ -19,20 +20,7 @@
 
 namespace {
 
-using zeftest::LongTag;
-using zeftest::TextTag;
-
-class PresetDevice : public zeftest::TestDriver {
- public:
-  TextTag scannerId{*this, {SDK_TAG_SCANNER_ID, "ScannerID", {}}, "Scanner A"};
-  LongTag level{*this, {1600, "Level", {}}, {}, {50}};
-  TextTag newName{*this, {0, SDK_PROFILE_NEW_NAME, {}}};
-  // Hidden here, so that a description with line breaks is not saved as a
-  // setting value, which a settings file cannot hold.
-  TextTag newDescription{*this, {0, SDK_PROFILE_NEW_DESCRIPTION, {}}};
-  TextTag select{*this, {5651, SDK_PROFILE_NAME_SELECT, {}}};
-  LongTag dialogUpdate{*this, {0, SDK_PROFILE_DIALOG_UPDATE, {}}};
-};
+using zeftest::PresetDevice;
 
 std::string ReadHostFile(const std::string& windowsPath) {
   std::ifstream in(zefwin::MapPath(windowsPath.c_str()), std::ios::binary);
