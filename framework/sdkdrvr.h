@@ -700,6 +700,11 @@ class SDKDriverBaseC : public virtual SDKDevC {
   void RestorePresetsBackup();
   void DeletePresetsBackup();
 
+  // A profile setting by name; null before the start and for a driver
+  // without it.
+  SDKTagBaseC* FindProfileTag(const char* name) const;
+  SDKTagBaseC& GetProfileTag(const char* name) const;
+
   // ---- Profile dialog functions (sdkprofile.cpp) ----
   // Called by the user interface with the window it hands over; host
   // thread only. A profile setting they need that the driver lacks: -4502.
@@ -724,10 +729,6 @@ class SDKDriverBaseC : public virtual SDKDevC {
   long OnSavePreset(const SDKHostMessage& m);
   long OnDeletePreset(const SDKHostMessage& m);
   long OnImportPreset(const SDKHostMessage& m);
-  // A profile setting by name; null before the start and for a driver
-  // without it.
-  SDKTagBaseC* FindProfileTag(const char* name) const;
-  SDKTagBaseC& GetProfileTag(const char* name) const;
   // The stored name of the selected preset, as a restore reads it.
   std::string SelectedPresetName(SDKTagBaseC& select);
   // Marks the preset list for rebuilding.

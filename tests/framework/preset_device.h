@@ -2,6 +2,8 @@
 // persistent setting to save and the scanner's name.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include "framework/sdkdevlist.h"
 #include "framework/sdkpreset.h"
 #include "test_driver.h"
@@ -20,5 +22,13 @@ class PresetDevice : public zeftest::TestDriver {
   TextTag select{*this, {5651, SDK_PROFILE_NAME_SELECT, {}}};
   LongTag dialogUpdate{*this, {0, SDK_PROFILE_DIALOG_UPDATE, {}}};
 };
+
+// Saves the settings with `level` as the preset of that name.
+template <class Device>
+void SavePresetAs(Device& device, const char* name, long level) {
+  device.level.SetLong(0, level);
+  device.newName.SetAscii(name);
+  ASSERT_EQ(device.SavePreset(0), 0) << name;
+}
 
 }  // namespace zeftest

@@ -39,9 +39,7 @@ class PresetsTest : public zeftest::RootTest {
 
   // Saves the settings as it stands as the preset of that name.
   void Save(const char* name, long level) {
-    driver_.level.SetLong(0, level);
-    driver_.newName.SetAscii(name);
-    ASSERT_EQ(driver_.SavePreset(0), 0) << name;
+    zeftest::SavePresetAs(driver_, name, level);
   }
   std::string Folder() { return driver_.GetPresetFolder(); }
   std::string Value(const std::string& file, const char* key) {

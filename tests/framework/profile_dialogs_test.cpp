@@ -56,9 +56,7 @@ class ProfileDialogsTest : public zeftest::RootTest {
   void TearDown() override { zefwin::ScriptMessageBoxAnswers({}); }
 
   void Save(const char* name, long level) {
-    driver_.level.SetLong(0, level);
-    driver_.newName.SetAscii(name);
-    ASSERT_EQ(driver_.SavePreset(0), 0) << name;
+    zeftest::SavePresetAs(driver_, name, level);
   }
   void WriteHostFile(const std::string& windowsPath, const std::string& contents) {
     std::ofstream(zefwin::MapPath(windowsPath.c_str()), std::ios::binary) << contents;
