@@ -7,9 +7,12 @@
 #include <iterator>
 #include <new>
 
+#include "framework/readgd.h"
+#include "framework/sdkcount.h"
 #include "framework/sdkdevlist.h"
 #include "framework/sdkdrvr.h"
 #include "framework/sdkkit.h"
+#include "framework/sdkpreset.h"
 #include "win32/clock.h"
 
 namespace {
@@ -112,6 +115,16 @@ const SDKDriverBaseC::Route SDKDriverBaseC::kRoutes[] = {
     {ZEF_CHOICE_MODIFY_LONG, &SDKDriverBaseC::OnChoiceModifyLong},
     {ZEF_CHOICE_MODIFY_RATIONAL, &SDKDriverBaseC::OnChoiceModifyRational},
     {ZEF_CHOICE_MODIFY_ASCII, &SDKDriverBaseC::OnChoiceModifyAscii},
+    // Counters, gamma and dither tables, presets.
+    {ZEF_DRV_SENDGAMMA, &SDKDriverBaseC::OnSendGamma},
+    {ZEF_DRV_SENDDITHER, &SDKDriverBaseC::OnSendDither},
+    {ZEF_DRV_READGAMMAFILE, &SDKDriverBaseC::OnReadGammaFile},
+    {ZEF_DRV_READDITHERFILE, &SDKDriverBaseC::OnReadDitherFile},
+    {SDK_MSG_GET_COUNTER_TEXT, &SDKDriverBaseC::OnGetCounterText},
+    {SDK_MSG_SET_COUNTER_TEXT, &SDKDriverBaseC::OnSetCounterText},
+    {SDK_MSG_SAVE_PRESET, &SDKDriverBaseC::OnSavePreset},
+    {SDK_MSG_DELETE_PRESET, &SDKDriverBaseC::OnDeletePreset},
+    {SDK_MSG_IMPORT_PRESET, &SDKDriverBaseC::OnImportPreset},
     {ZEF_DRV_NDRIVER, &SDKDriverBaseC::OnNewDriverMessage},
     {ZEF_DRV_SDRIVER, &SDKDriverBaseC::OnStartDriverMessage},
     {ZEF_DRV_SSTACK, &SDKDriverBaseC::OnNothing},

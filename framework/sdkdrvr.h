@@ -53,6 +53,7 @@ constexpr long SDK_LEVEL_COUNT = 4;
 constexpr long SDK_LEVEL_DEEPEST = SDK_LEVEL_COUNT - 1;  // the zone level
 
 class ConfigListTagBaseC;
+struct SDKOpenFileRequestC;
 
 // The tags that the start looks up once the other tags are numbered: by
 // host number up to Contrast, by name from Window on. A driver that lacks
@@ -758,6 +759,152 @@ class SDKDriverBaseC : public virtual SDKDevC {
   SDKIniSectionWriterC settingsWriter_;
   SDKIniSectionReaderC settingsReader_;
   bool tagFile_ = false;
+
+  // ==== Counters, gamma and dither tables, presets and profiles ====
+ public:
+  // ---- Counters (sdkcount.cpp) ----
+  // Messages 0x656 and 0x657: up to four device counters as one text of
+  // comma-separated numbers. A driver without the counter-mode setting
+  // refuses both with -4501. Reading writes at most `size` characters (a
+  // text of `size` characters or more is not ended); setting while a scan
+  // still runs after five seconds is refused with -4501.
+  virtual void GetCounterText(int16_t size, char* buffer);
+  virtual void SetCounterText(const char* text);
+  // The applier of a scan's tag messages keeps the counter values that the
+  // scan reports (tags 1763, 1770, 1771 and 1772); other tags are ignored.
+  void KeepCounterValue(uint16_t tag, long value);
+
+  // ---- Gamma and dither tables (readgd.cpp) ----
+  // ZEF_DRV_SENDGAMMA and ZEF_DRV_SENDDITHER: the device sends the table
+  // of the tag (-4502 for none); the kit's hooks send nothing.
+  long SendGamma(uint16_t number);
+  long SendDither(uint16_t number);
+  virtual long SendGammaHook(SDKTagBaseC& table);
+  virtual long SendDitherHook(SDKTagBaseC& pattern);
+  // ZEF_DRV_READGAMMAFILE: the table tag `number` and its length tag 16
+  // below. ZEF_DRV_READDITHERFILE: the pattern tag `number`, its height
+  // tag 48 and its width tag 16 below.
+  long ReadGammaFileRequest(uint16_t number, HWND owner);
+  long ReadDitherFileRequest(uint16_t number, HWND owner);
+  // Loads a file the user picks into the tags: 0, or -4526 when the user
+  // cancels the gamma dialog; the dither dialog's cancel raises -4526. A
+  // missing table or pattern tag is -4502, a file that cannot be opened
+  // -4515, a size the size tags refuse or a malformed file -4501. The tags
+  // keep what was written before a failure.
+  virtual long ReadGammaFile(SDKTagBaseC* table, SDKTagBaseC* length, HWND owner);
+  virtual long ReadDitherFile(SDKTagBaseC* pattern, SDKTagBaseC* height, SDKTagBaseC* width, HWND owner);
+  // The user interface's open-file dialog: the choice as the dialog leaves
+  // it in its buffer (a path, or with multiple selection the folder and
+  // then the names, each ended by a zero byte), or none when the user
+  // cancelled. Until the user interface has the dialog, every request
+  // answers as cancelled.
+  virtual std::optional<std::string> RunOpenFileDialog(const SDKOpenFileRequestC& request);
+
+  // ---- Presets (sdkpreset.cpp, sdkpresetbak.cpp) ----
+  // Host thread only. A preset's name is sanitised into one file name in
+  // the preset folder; the operations that need a profile setting the
+  // driver lacks fail with -4502.
+  // The folder of the driver's and scanner's presets; empty when the
+  // scanner's name cannot be a folder name.
+  virtual std::string GetPresetFolder();
+  // The preset's file, at most 259 characters; empty when none can be
+  // built.
+  virtual std::string GetPresetPath(const char* name);
+  // The name with each character that a file name cannot hold (and a few
+  // more) replaced by "_".
+  virtual std::string SanitizePresetName(const char* name);
+  // Whether the presets of two files differ: a key of the first whose
+  // value the second lacks or holds otherwise (letter case aside), unless
+  // it is a key that never counts.
+  virtual bool PresetsDiffer(const char* fileA, const char* fileB);
+  // Every setting to its default, and the default preset's file written
+  // with them; `keep` puts the settings back afterwards.
+  virtual void ResetToDefaultPreset(bool keep);
+  // The default preset first, then the presets of the folder in the order
+  // the search gives them; at most `maximum` items.
+  virtual std::vector<SDKAsciiChoiceItemC> ListPresets(long maximum);
+  // Saves the settings as the preset "ProfileNewName" names: the parts of
+  // SDK_PRESET_* (0 all). -4680 for no name, -4681 for no path, -4512 when
+  // the file cannot be made; the save's own failures pass on.
+  virtual long SavePreset(long flags);
+  // Saves the settings as the selected preset (the proposed new name when
+  // they changed), and selects it; 0 without the profile settings.
+  virtual long SaveSelectedPreset(long flags);
+  virtual bool PresetExists(const char* name);
+  // The name, or when a preset has it the first free "name[n]" (n from 2
+  // to 1000, a trailing "[n]" replaced), else "[n]name".
+  virtual std::string MakeUniquePresetName(const char* name);
+  // The description, at most 1023 characters, its line breaks kept as the
+  // bytes 1 and 2 so that the file holds it on one line.
+  virtual long WritePresetDescription(const char* text, const char* file);
+  // Restores the selected preset's settings and description.
+  virtual long LoadPreset();
+  // Deletes the named preset; the selection stays as it was unless it
+  // named the deleted one.
+  virtual long DeletePresetByName(const char* name);
+  // Deletes the selected preset and selects the default one.
+  virtual long DeleteSelectedPreset();
+  // Whether a key whose values differ makes two presets different: any.
+  virtual bool CountPresetDifferences(const char* key, const char* valueA, const char* valueB);
+  // Copies a preset file into the preset folder, never over a preset
+  // there; -4683 when it has no file name or cannot be copied.
+  virtual long ImportPresetFile(const char* source);
+  // The settings dialog's transaction over the preset folder: a copy of
+  // it in a fresh temporary folder, put back after a cancel, then dropped.
+  // File failures are ignored.
+  void BackupPresets();
+  void RestorePresetsBackup();
+  void DeletePresetsBackup();
+
+  // A profile setting by name; null before the start and for a driver
+  // without it.
+  SDKTagBaseC* FindProfileTag(const char* name) const;
+  SDKTagBaseC& GetProfileTag(const char* name) const;
+
+  // ---- Profile dialog functions (sdkprofile.cpp) ----
+  // Called by the user interface with the window it hands over; host
+  // thread only. A profile setting they need that the driver lacks: -4502.
+  // The "New preset" button: the dialog "PROFILE_NEW" proposes the
+  // selected preset's name (none for the default one) and after OK selects
+  // the preset it saved.
+  virtual long OnProfileNew(HWND window);
+  // The "Delete" button: after the user confirms, the selected preset is
+  // deleted and the default one selected.
+  virtual long OnProfileDelete(HWND window);
+  // The "Import" button: each preset file the user picks is copied into the
+  // preset folder; -4683 after all were tried when one could not be.
+  virtual long ImportPresets(HWND window);
+  // The start and OK hooks of "PROFILE_NEW": the OK hook saves the preset
+  // under the new name, or answers -4526 to keep the dialog open when the
+  // name is the default preset's or the user will not overwrite a preset;
+  // a failed save raises its error.
+  virtual long OnProfileNewStart(HWND window);
+  virtual long OnProfileNewExit(HWND window);
+
+ private:
+  long OnSavePreset(const SDKHostMessage& m);
+  long OnDeletePreset(const SDKHostMessage& m);
+  long OnImportPreset(const SDKHostMessage& m);
+  // The stored name of the selected preset, as a restore reads it.
+  std::string SelectedPresetName(SDKTagBaseC& select);
+  // Marks the preset list for rebuilding.
+  void MarkPresetsChanged();
+  // Whether the backup path is one of the backups this driver makes.
+  bool IsPresetBackup() const;
+  long OnGetCounterText(const SDKHostMessage& m);
+  long OnSetCounterText(const SDKHostMessage& m);
+  // A counter-mode setting that reads 0 keeps the counter messages from
+  // the counter operations: they answer 0 and do nothing.
+  bool IsCounterModeOff();
+  long OnSendGamma(const SDKHostMessage& m);
+  long OnSendDither(const SDKHostMessage& m);
+  long OnReadGammaFile(const SDKHostMessage& m);
+  long OnReadDitherFile(const SDKHostMessage& m);
+
+  // Host thread only: stored by the applier, read by the counter text.
+  std::array<long, 4> keptCounters_{};
+  // Host thread only: the folder of the preset backup; empty for none.
+  std::string presetBackup_;
 };
 
 

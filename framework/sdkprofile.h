@@ -1,0 +1,106 @@
+// The profile settings: the name and description of the preset being
+// saved, the selected preset (choosing one loads it), the marks that make
+// the preset list and the controls refresh, and the enabler of the controls
+// that must not act on the default preset. The device declares them; their
+// behaviour is the kit's. Host thread only.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "include/sdktags.h"
+
+// The name under which the settings are saved. Never persistent; while
+// disabled it still shows its text.
+class SDKTagProfileNewNameC : public SDKCheckedTagAsciiC {
+ public:
+  explicit SDKTagProfileNewNameC(SDKDriverBaseC& driver) : SDKCheckedTagAsciiC(driver) {}
+  uint16_t GetNumber() override { return 5647; }
+  const char* GetName() override { return "ProfileNewName"; }
+  bool IsPersistent() override { return false; }
+  const char* GetDisabledValue() override;
+};
+
+// The description of the selected or new preset. Its line breaks are
+// saved as the bytes 1 and 2, so that a settings file holds it on one line.
+class SDKTagProfileNewDescriptionC : public SDKCheckedTagAsciiC {
+ public:
+  explicit SDKTagProfileNewDescriptionC(SDKDriverBaseC& driver) : SDKCheckedTagAsciiC(driver) {}
+  uint16_t GetNumber() override { return 5649; }
+  const char* GetName() override { return "ProfileNewDescription"; }
+  const char* GetDisabledValue() override;
+
+ protected:
+  std::optional<std::string> GetStoredText(long count) override;
+  void SetStoredText(const char* text, long count) override;
+};
+
+// The selected preset. Writing a name selects the preset and loads it
+// (the default one resets every setting); reading it gives the name, or
+// while the settings differ from the preset the name proposed for saving
+// them, or for a preset whose file is gone the name marked " [Deleted]".
+class SDKTagProfileNameSelectC : public SDKCheckedTagAsciiC {
+ public:
+  explicit SDKTagProfileNameSelectC(SDKDriverBaseC& driver) : SDKCheckedTagAsciiC(driver) {}
+  uint16_t GetNumber() override { return 5651; }
+  const char* GetName() override { return "ProfileNameSelect"; }
+  const char* GetDisabledValue() override;
+  bool RefreshOnTimer() override { return false; }
+  void SetAsciiValue(const char* text) override;
+  const char* GetAsciiValue() override;
+
+  // The display form when one was stored, else the stored name.
+  virtual const char* GetDisplayText();
+  // Before the controls refresh: marks the selection modified when the
+  // settings differ from the selected preset's file.
+  virtual void CheckModified();
+  virtual void SetModified(bool modified) { modified_ = modified; }
+  bool IsModified() const { return modified_; }
+
+ protected:
+  std::unique_ptr<SDKChoiceBaseC> CreateOwnChoice() override;
+
+ private:
+  // The stored name, as a restore reads it.
+  std::string StoredName();
+
+  bool modified_ = false;
+  std::string display_;
+  // What a read answers, valid until the next read.
+  std::string answer_;
+  // The preset list of the last choice; rebuilt when the list is marked
+  // changed or the selection was not in the folder.
+  std::vector<SDKAsciiChoiceItemC> presets_;
+  long cachedCount_ = -1;
+  // Set while the list is built and while the default preset is written,
+  // so that neither starts itself again.
+  bool building_ = false;
+  bool creatingDefault_ = false;
+};
+
+// A value written here marks the preset list for rebuilding.
+class SDKTagProfileDialogUpdateC : public SDKCheckedTagLongC {
+ public:
+  explicit SDKTagProfileDialogUpdateC(SDKDriverBaseC& driver) : SDKCheckedTagLongC(driver) {}
+  const char* GetName() override { return "ProfileDialogUpdate"; }
+  bool IsPersistent() override { return false; }
+  void SetValue(long i, long v) override;
+};
+
+// Non-zero: the preset list must be rebuilt.
+class SDKTagProfileNameSelectUpdateC : public SDKCheckedTagLongC {
+ public:
+  explicit SDKTagProfileNameSelectUpdateC(SDKDriverBaseC& driver) : SDKCheckedTagLongC(driver) {}
+  const char* GetName() override { return "ProfileNameSelectUpdate"; }
+  bool IsPersistent() override { return false; }
+};
+
+// Enabled only while a real, existing preset is selected.
+class SDKTagProfileUnprotectedEnablerC : public SDKCheckedTagLongC {
+ public:
+  explicit SDKTagProfileUnprotectedEnablerC(SDKDriverBaseC& driver) : SDKCheckedTagLongC(driver) {}
+  const char* GetName() override { return "ProfileUnprotectedEnabler"; }
+  bool IsPersistent() override { return false; }
+  bool IsEnabled() override;
+};
