@@ -52,6 +52,7 @@ constexpr long SDK_LEVEL_COUNT = 4;
 constexpr long SDK_LEVEL_DEEPEST = SDK_LEVEL_COUNT - 1;  // the zone level
 
 class ConfigListTagBaseC;
+class CIPManager;
 
 // The tags that the start looks up once the other tags are numbered: by
 // host number up to Contrast, by name from Window on. A driver that lacks
@@ -462,6 +463,15 @@ class SDKDriverBaseC : public virtual SDKDevC {
   // Every entry takes its tag's own number (after the start message).
   void NumberAllTags();
 
+  // ---- CIPManager creation and settings (pipeline/ipmgr.cpp) ----
+  // The image-processing manager, made at the driver start; null before,
+  // and when memory ran out.
+  CIPManager* GetIPManager() const { return ipManager_.get(); }
+  void CreateIPManager();
+  // Once the capabilities are set up: limited mode, bar-code version and
+  // configuration flag from capability keys 13100, 13200, 12050 and 13150.
+  void ConfigureIPManager();
+
  private:
   struct Route;
   static const Route kRoutes[];
@@ -602,6 +612,7 @@ class SDKDriverBaseC : public virtual SDKDevC {
   SDKIniSectionWriterC settingsWriter_;
   SDKIniSectionReaderC settingsReader_;
   bool tagFile_ = false;
+  std::unique_ptr<CIPManager> ipManager_;
 };
 
 
