@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
@@ -11,6 +12,8 @@
 
 #include "device/krv400caps.h"
 #include "device/krv400io.h"
+#include "device/krv400page.h"
+#include "device/krv400para.h"
 #include "device/krv400tags.h"
 #include "device/krv400tokens.h"
 #include "framework/sdkdrvr.h"
@@ -79,8 +82,8 @@ class KRV400DriverC : public SDKDriverBaseC, public virtual KRV400IoC {
   static bool ReplySectionContains(std::string_view reply, std::string_view section, std::string_view value);
   // A cancel or a stop of the scan was asked for. The busy retry of a
   // running scan ends on either, also when it is asked from another thread.
-  void OnCancelRequested(long argument);
-  void OnStopRequested(long argument);
+  void OnCancelRequested(long argument) override;
+  void OnStopRequested(long argument) override;
   bool IsStopRequested() const { return cancelRequested_.load() || stopRequested_.load(); }
 
   // ---- Capability discovery (krv400discovery.cpp) ----
@@ -105,6 +108,43 @@ class KRV400DriverC : public SDKDriverBaseC, public virtual KRV400IoC {
   long GetWaitCancelToFinish() const { return waitCancelToFinish_; }
   long GetWaitCountersToFinish() const { return waitCountersToFinish_; }
 
+  // ---- Scan parameter block (krv400paradrv.cpp) ----
+  // Scan thread: the scan's "PARA" command, built from its settings.
+  void SendScanParameters();
+  // The settings the block is made of, as the calling thread reads them.
+  KRV400ParaInputC ReadParaInput();
+  // Value `index` of a device setting found by name, or `absent` while the
+  // driver has no such setting.
+  long DeviceSetting(const char* name, long absent, long index = 0);
+
+  // ---- Page acquisition (krv400page.cpp) ----
+  // The scan loop's operations: scan thread. A scan sends PARA, STAT and
+  // TRDT; a front window reads the whole page; each window hands out its
+  // side; a cancel or stop asked for takes effect at the next window.
+  void BeginScan(long mode) override;
+  void EndScan(long mode) override;
+  void BeginWindow(long mode) override;
+  void PostImageTags(long mode) override;
+  void AcquireWindowImage(std::unique_ptr<SDKMsgC>& block, long mode) override;
+  void GetNextDataBlock(std::unique_ptr<SDKMsgC>& block, long mode) override;
+  // Host thread before a stack or page: whether the feeder has paper. "FIN "
+  // ends the check whatever it found.
+  bool CheckPaper(long mode) override;
+  // "STAT": the feeder's or flatbed's state word raised as its code.
+  void CheckStatus();
+  void SendTransferRequest();
+  // "CAN ", the wait before "FIN " over the network link, then
+  // SDK_ERR_CANCELLED.
+  [[noreturn]] void CancelScan();
+  // Both sides of the page, with IMG commands, into the page buffers.
+  void ReadPageImage();
+  void StorePageGeometry(std::string_view tokens, uint32_t pixels, uint32_t pad, uint32_t lines);
+  size_t BytesPerLine(uint32_t pixelsPerLine);
+  // What the scanner sends per pixel: 24, 8 or 1 bits.
+  long ScannerBitsPerPixel();
+  const KRV400PageC& GetFrontPage() const { return frontPage_; }
+  const KRV400PageC& GetBackPage() const { return backPage_; }
+
  protected:
   // The Still Image transport lists without probing while the device list
   // is built.
@@ -120,6 +160,13 @@ class KRV400DriverC : public SDKDriverBaseC, public virtual KRV400IoC {
   // The pause before a busy command is sent again; SDK_ERR_CANCELLED when
   // a running scan has been stopped.
   void WaitBeforeRetry();
+
+  // ---- Page acquisition: the scan thread's alone ----
+  bool IsFrontWindow();
+  KRV400PageC frontPage_;
+  KRV400PageC backPage_;
+  size_t transferOffset_ = 0;
+  bool sideDelivered_ = false;
 
   KRV400CapabilitiesC deviceCaps_;
   std::string scannerModel_;

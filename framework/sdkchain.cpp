@@ -1,7 +1,9 @@
 // The module chain: one record per level names the module that gets what
 // this module passes on while that level is current, and the level follows
 // the host's N- and E-messages. Runs on the host thread inside the
-// dispatcher.
+// dispatcher; the end of a stack drains the rest of the scan run.
+#include <memory>
+
 #include "framework/sdkdrvr.h"
 
 namespace {
@@ -51,6 +53,8 @@ long SDKDriverBaseC::OnNewLevel(SDKInstanceBlock* block, long code, long p1, SDK
 }
 
 long SDKDriverBaseC::OnEndLevel(SDKInstanceBlock*, long code, long p1, void* p2) {
+  // A page or window the host still has open ends with its run.
+  if (GetPageState() != SDK_PAGE_IDLE && GetPageState() != SDK_PAGE_SCANNING) StopScan();
   SDKChainRecord& current = chain_[static_cast<size_t>(level_)];
   if (current.context) {
     // The next module's answer does not change the end of the level.
@@ -58,7 +62,46 @@ long SDKDriverBaseC::OnEndLevel(SDKInstanceBlock*, long code, long p1, void* p2)
     if (level_ > SDK_LEVEL_DRIVER) current.context = nullptr;
   }
   if (level_ > SDK_LEVEL_DRIVER) --level_;
+  if ((code & 0xFFFF) == ZEF_DRV_ESTACK) DrainStackEnd();
   return 0;
+}
+
+void SDKDriverBaseC::DrainStackEnd() {
+  SDKScanStateC& s = scan_;
+  for (;;) {
+    if (s.paperOutEarly) {
+      s.pageState = SDK_PAGE_SCANNING;
+      return;
+    }
+    if (s.pageState == SDK_PAGE_IDLE) return;
+    std::unique_ptr<SDKMsgC> msg = TakeHostMessage();
+    // The stack's settings stay here: the host has ended the stack.
+    if (ApplyIfTag(msg, false)) continue;
+    switch (msg->GetType()) {
+      case SDK_MSG_NEXTPAGE:
+        s.pageState = SDK_PAGE_SCANNING;
+        return;
+      case SDK_MSG_SCAN_DONE:
+        WaitScanEnd();
+        s.pageState = SDK_PAGE_IDLE;
+        AfterScanCleanup();
+        return;
+      default:
+        break;
+    }
+    const auto* error = dynamic_cast<const SDKMsgErrorC*>(msg.get());
+    if (!error) RefuseMessage(*msg);
+    const long errorCode = error->code;
+    msg.reset();
+    if (errorCode == SDK_ERR_SIDE_ENDED) {
+      s.pageState = SDK_PAGE_SCANNING;
+    } else {
+      WaitScanEnd();
+      s.pageState = SDK_PAGE_IDLE;
+    }
+    AfterScanCleanup();
+    SDKThrow(errorCode);
+  }
 }
 
 long SDKDriverBaseC::OnNewData(SDKInstanceBlock* block, long code, long p1, void* p2) {

@@ -30,6 +30,11 @@ constexpr uint16_t kDeviceListReads[] = {
 // The setting that the dialogs hold at 0 while they run.
 constexpr uint16_t kUseOldAffectsTag = 0x14FE;
 
+// A page start clears the end-of-side setting of a driver that has one.
+void ClearSideEnd(SDKDriverBaseC& driver) {
+  if (SDKTagBaseC* sideEnd = driver.FindTag(SDK_TAG_SIDE_END)) sideEnd->SetLong(0, 0);
+}
+
 // Writes a result where the host's p2 points; a host that gives no place
 // for it is refused.
 template <class T>
@@ -119,6 +124,11 @@ const SDKDriverBaseC::Route SDKDriverBaseC::kRoutes[] = {
     {ZEF_DRV_EPAGE, &SDKDriverBaseC::OnEndLevelMessage},
     {ZEF_DRV_EZONE, &SDKDriverBaseC::OnEndLevelMessage},
     {ZEF_DRV_NDATA, &SDKDriverBaseC::OnNewDataMessage},
+    {ZEF_DRV_SPAGE, &SDKDriverBaseC::OnStartPageMessage},
+    {ZEF_DRV_STACK, &SDKDriverBaseC::OnStackMessage},
+    {ZEF_DRV_FORWARD, &SDKDriverBaseC::OnForwardMessage},
+    {ZEF_DRV_DATA, &SDKDriverBaseC::OnDataMessage},
+    {ZEF_DRV_SCANAHEADCLEAR, &SDKDriverBaseC::OnScanAheadClearMessage},
 };
 
 long SDKDriverBaseC::Dispatch(SDKInstanceBlock* block, long code, long p1, void* p2) {
@@ -454,3 +464,46 @@ long SDKDriverBaseC::OnNewLevelMessage(const SDKHostMessage& m) {
 long SDKDriverBaseC::OnEndLevelMessage(const SDKHostMessage& m) { return OnEndLevel(m.block, m.code, m.p1, m.p2); }
 
 long SDKDriverBaseC::OnNewDataMessage(const SDKHostMessage& m) { return OnNewData(m.block, m.code, m.p1, m.p2); }
+
+// ---- Pages and data ----
+
+long SDKDriverBaseC::OnStartPageMessage(const SDKHostMessage&) {
+  if (GetPageState() != SDK_PAGE_WINDOW) ClearSideEnd(*this);
+  StartPage(true);
+  return 0;
+}
+
+long SDKDriverBaseC::OnStackMessage(const SDKHostMessage& m) {
+  SDKKitDefaultMessage(m.block, m.code, m.p1, m.p2);
+  ClearSideEnd(*this);
+  long r;
+  try {
+    r = CheckNextPage(m.p1);
+  } catch (const SDKErrorC& e) {
+    r = e.code;
+  }
+  if (m.p2) memcpy(m.p2, &r, sizeof r);
+  if (r >= 0 && r <= 2) return 0;
+  // The status carries the stack's module id, which the host keeps in the
+  // instance block.
+  if (!SDKIsPlainCode(r)) return r;
+  const uint16_t id = m.block ? m.block->stackModuleId : 0;
+  return static_cast<long>((static_cast<uint32_t>(r) << 16) | id);
+}
+
+long SDKDriverBaseC::OnForwardMessage(const SDKHostMessage& m) {
+  BeginImageData(m.p1);
+  // The code word goes on unchanged; the next module's answer is not used.
+  SendToNext(m.code, m.p1, m.p2);
+  return 0;
+}
+
+long SDKDriverBaseC::OnDataMessage(const SDKHostMessage& m) {
+  if (!m.p2 && m.Lo() != 0) SDKThrow(SDK_ERR_NOT_SUPPORTED);
+  return ReadData(static_cast<uint8_t*>(m.p2), m.Lo());
+}
+
+long SDKDriverBaseC::OnScanAheadClearMessage(const SDKHostMessage& m) {
+  SDKKitDefaultMessage(m.block, m.code, m.p1, m.p2);
+  return ScanAheadClear();
+}

@@ -11,6 +11,7 @@
 
 #include "framework/sdkdevlist.h"
 #include "include/ipmgr.h"
+#include "include/sdkipstage.h"
 #include "include/sdkdef.h"
 #include "kit/lk1.h"
 
@@ -165,8 +166,10 @@ void SDKDriverBaseC::OnEndDriver() {
     callback_(SDK_CALLBACK_DROPPED, 0, callbackContext_);
     callback_ = nullptr;
   }
+  // A running scan ends before the device goes, whatever the transport:
+  // its threads use this driver.
+  StopScan();
   if (transportOpen_) {
-    // A running scan is stopped here once the scan engine exists.
     Close();
     transportOpen_ = false;
   }

@@ -24,6 +24,7 @@
 #include "include/sdkdev.h"
 #include "include/sdktags.h"
 #include "include/sdktype.h"
+#include "pipeline/sdkscanstate.h"
 
 // One entry of the tag registry. The number is 0 (hidden from the host)
 // until the driver's life cycle gives the entry its tag's own number.
@@ -53,6 +54,7 @@ constexpr long SDK_LEVEL_DEEPEST = SDK_LEVEL_COUNT - 1;  // the zone level
 
 class ConfigListTagBaseC;
 class CIPManager;
+class SDKImageStageLinkC;
 
 // The tags that the start looks up once the other tags are numbered: by
 // host number up to Contrast, by name from Window on. A driver that lacks
@@ -463,6 +465,110 @@ class SDKDriverBaseC : public virtual SDKDevC {
   // Every entry takes its tag's own number (after the start message).
   void NumberAllTags();
 
+  // ---- Scan engine (pipeline/sdkpage.cpp, sdkscan.cpp, sdkdeliver.cpp,
+  // sdkimgdesc.cpp; the appliers in framework/sdktagapply.cpp) ----
+  // Host thread. ZEF_DRV_SPAGE (fromPageStart true) and the page start of
+  // ZEF_DRV_STACK: builds a scan run in page state 0, then waits for the
+  // next window's start. Page state 2 on return, or 0 when the run ended
+  // without another window.
+  void StartPage(bool fromPageStart);
+  // Host thread. ZEF_DRV_STACK: 0 when the host asked for no feeder page or
+  // there is no feeder, 1 when there is no paper now, 2 when a page is there
+  // or a window is started.
+  long CheckNextPage(long flags);
+  long GetPageState() const { return scan_.pageState; }
+  // Host thread, while a run is built: the device's preparation (on the
+  // run's snapshot), then its filters (AddFilter).
+  virtual void PreparePageStart();
+  virtual void BuildFilterChain();
+  // Appends a filter to the driver's group; -4500 for a null filter.
+  virtual void AddFilter(std::unique_ptr<CFilter> filter);
+  CFilterManager& GetFilterManager() { return scan_.filters; }
+  CLockManager& GetLockManager() { return scan_.lockManager; }
+  // The scan queue, into which the device's scan operations may put
+  // messages of their own (scan thread).
+  SDKScanQueueC& GetScanQueue() { return scan_.scanQueue; }
+
+  // Scan thread: the whole run, ended by one final message in the scan
+  // queue.
+  void ScanThread();
+  // Scan thread: the page and window loop over the device's scan
+  // operations; the run's error is raised.
+  virtual void DoScan(long pages, long mode);
+  // Any thread: asks the run to end after the window (cancel) or at the
+  // page's end (stop).
+  virtual void RequestCancel();
+  virtual void RequestStop();
+  bool IsCancelRequested() const { return scan_.cancelRequested.load(); }
+  bool IsStopRequested() const { return scan_.stopRequested.load(); }
+  // Host thread: ends the run's threads. A thread that has not ended in a
+  // while has its queue stopped, which ends every wait it can be in, and is
+  // waited for once more; -4410 when it still runs (it is joined later).
+  void WaitScanEnd();
+  // Scan thread, at its start and end.
+  virtual void OnScanThreadStart();
+  virtual void OnScanThreadEnd();
+  // Host thread, after each run: "Window" (1690) and tag 5955 go back to 0.
+  virtual void AfterScanCleanup();
+
+  // The device's scan operations: scan thread, with the run's scan mode
+  // (CheckPaper also on the host thread with SDK_SCAN_MODE_CHECK). The
+  // kit's do nothing; its CheckPaper answers true. AcquireWindowImage (the
+  // first call of a window) and GetNextDataBlock hand back at most one data
+  // message and raise -4522 at the end of the window's data.
+  virtual void NextWindow(long mode);
+  virtual void BeginScan(long mode);
+  virtual void EndScan(long mode);
+  virtual bool CheckPaper(long mode);
+  virtual void BeginWindow(long mode);
+  virtual void EndWindow(long mode);
+  virtual void OnWindowFinished(long mode);
+  virtual void GetNextDataBlock(std::unique_ptr<SDKMsgC>& block, long mode);
+  virtual void AcquireWindowImage(std::unique_ptr<SDKMsgC>& block, long mode);
+  virtual void OnCancelRequested(long mode);
+  virtual void OnStopRequested(long mode);
+  // Scan thread, at the start of every window that expects data: the
+  // window's image attributes and the fix-up stages' switches, into the
+  // scan queue.
+  virtual void PostImageTags(long mode);
+  // Host thread: told every code that ZEF_DRV_DATA reports.
+  virtual void OnDataError(long code);
+  // Side control: scan thread, from inside a device scan operation of the
+  // running window.
+  virtual void EndOfSide();
+  virtual void ApplyWindowEndMode();
+  virtual void CompleteSides();
+  // Scan thread: the end of a side (tag 1448 = 1), into the scan queue or
+  // kept back for the other side's window.
+  void PostSideEndTag(bool toScanQueueOnBack);
+
+  // Data delivery: host thread.
+  // ZEF_DRV_FORWARD: reads on to the window's first data, or its end.
+  void BeginImageData(long p1);
+  // ZEF_DRV_DATA: copies up to `capacity` bytes of the window's data into
+  // the buffer and passes ZEF_DRV_DATA on; the bytes copied, or the next
+  // module's negative answer. -4522 when the window has no more data.
+  long ReadData(uint8_t* buffer, uint16_t capacity);
+  // ZEF_DRV_SCANAHEADCLEAR: stops the run; the windows an earlier stop
+  // released.
+  long ScanAheadClear();
+  // Stops the run and returns when its threads have ended.
+  void StopScan();
+  void SetAbortProc(SDKAbortProc abort) { scan_.abort = abort; }
+  SDKAbortProc GetAbortProc() const { return scan_.abort; }
+  void SetLastPageTime(DWORD tick) { lastPageTime_ = tick; }
+
+  // Host thread: a tag message of the scan stored in the tag of its number
+  // (when that tag takes tag messages) and, with `forward`, passed on as
+  // ZEF_TAG_SET_LONG, _ASCII or _RATIONAL; the next module's non-zero
+  // answer is raised. A colour map (tag 320) goes on as a length and the
+  // map's values. Each takes over the message.
+  void ApplyTagLongMsg(std::unique_ptr<SDKMsgTagLongC> msg, bool forward);
+  void ApplyTagAsciiMsg(std::unique_ptr<SDKMsgTagAsciiC> msg, bool forward);
+  void ApplyTagRatMsg(std::unique_ptr<SDKMsgTagRatC> msg, bool forward);
+  // Value `index` of the tag of that number, or the default without one.
+  long GetLongIfPresent(uint16_t number, long index, long defaultValue);
+
   // ---- CIPManager creation and settings (pipeline/ipmgr.cpp) ----
   // The image-processing manager, made at the driver start; null before,
   // and when memory ran out.
@@ -471,6 +577,24 @@ class SDKDriverBaseC : public virtual SDKDevC {
   // Once the capabilities are set up: limited mode, bar-code version and
   // configuration flag from capability keys 13100, 13200, 12050 and 13150.
   void ConfigureIPManager();
+
+  // ---- Image-processing stage (pipeline/sdkipstage.cpp; the pipe text in
+  // pipeline/sdkpipespec.cpp) ----
+  // The pipe text; null when the run needs no image stage.
+  virtual const char* GetPipeSpec();
+  // The stage's thread body: COM on the thread while image processing is
+  // on, then the stage loop. Stage thread.
+  void ImageProcessingThread();
+  // The stage loop. Stage thread.
+  void RunImageProcessing();
+  // The run's stage; made on first use.
+  SDKImageStageLinkC& GetImageStage();
+  // Host thread, while a run is built (after the snapshot): the stage's
+  // settings.
+  void PrepareImageStage();
+  // Host thread, while a run is built: the stage as the main filter, between
+  // the group's tail queue and a new one; the start and done events anew.
+  void AddMainFilter();
 
  private:
   struct Route;
@@ -573,6 +697,53 @@ class SDKDriverBaseC : public virtual SDKDevC {
   // The configuration dialog of a failed first attempt.
   void OfferConfigureDialog();
 
+  // ---- Scan engine ----
+  struct ScanPass;
+  // Host thread, each: the page and data messages, and the build of a run
+  // with its threads.
+  long OnStartPageMessage(const SDKHostMessage& m);
+  long OnStackMessage(const SDKHostMessage& m);
+  long OnForwardMessage(const SDKHostMessage& m);
+  long OnDataMessage(const SDKHostMessage& m);
+  long OnScanAheadClearMessage(const SDKHostMessage& m);
+  void BuildScanRun(bool fromPageStart);
+  void StartRunThreads();
+  // Host thread: the next message of the host queue; a failed wait (the
+  // host's abort) stops the run and is raised.
+  std::unique_ptr<SDKMsgC> TakeHostMessage();
+  // Applies a tag message and answers true; false for another message.
+  bool ApplyIfTag(std::unique_ptr<SDKMsgC>& msg, bool forward);
+  // Bar-code and endorser messages go down the chain: true when it was one.
+  bool SendIfChainEvent(const SDKMsgC& msg);
+  // A message that has no place: the run is stopped before the page state
+  // goes to 0, and -4433 is raised.
+  [[noreturn]] void RefuseMessage(const SDKMsgC& msg);
+  // Host thread: the paper check of ZEF_DRV_STACK outside a run.
+  long CheckPaperOutsideRun();
+  // Host thread: a window's Error ends the window (a side's end) or the run.
+  void EndWindowAtError(long code);
+  // Host thread: the rest of the run at ZEF_DRV_ESTACK.
+  void DrainStackEnd();
+  // Host thread: the bounded join of the scan thread.
+  void JoinScanThread();
+  // Any thread: the message into the scan queue (-4500 for a null one).
+  void PutToScanQueue(SDKMsgC* msg);
+  // Host thread: the colour map of a palette image down the chain.
+  void PostColourMap();
+  // Scan thread, each: the steps of the page and window loop.
+  bool IsSingleWindow();
+  long SidesPerPage() const { return scan_.duplex ? 2 : 1; }
+  void LowerRemainingSides(long sides);
+  void PrepareScanSource(long mode, ScanPass& pass);
+  bool ScanWindows(ScanPass& pass);
+  bool ScanWindow(ScanPass& pass);
+  void ScanWindowData(ScanPass& pass, bool& sideDone);
+  void PassRequestsOn(ScanPass& pass, bool inData);
+  bool AtPageBoundary();
+  void FlushSideQueue();
+  void PutFinalMessage(long error, bool raised);
+  SDKScanStateC scan_;
+
   std::vector<SDKTagEntry> tags_;
   SDKInstanceBlock* block_ = nullptr;
   std::array<SDKChainRecord, SDK_LEVEL_COUNT> chain_{};
@@ -613,6 +784,7 @@ class SDKDriverBaseC : public virtual SDKDevC {
   SDKIniSectionReaderC settingsReader_;
   bool tagFile_ = false;
   std::unique_ptr<CIPManager> ipManager_;
+  std::unique_ptr<SDKImageStageLinkC> imageStage_;
 };
 
 

@@ -15,25 +15,13 @@
 #include "framework/sdkstdtags.h"
 #include "include/sdkchoic.h"
 #include "include/sdktags.h"
+#include "include/sdktiff.h"
 
 // Mode codes: bits 0-7 the bits per sample, 8-15 the samples per pixel,
 // 16-23 the palette kind (0 none, 2 optimised, 3 fixed), 24-31 the colour
 // depth a fixed palette is made from.
 constexpr long SDK_MODE_BLACK_AND_WHITE = 0x101;
 constexpr uint32_t SDK_TAG_MODE_INTERNAL = 0x100000;
-
-// Photometric interpretations and compressions the rules name.
-constexpr long SDK_PHOTOMETRIC_WHITE_IS_ZERO = 0;
-constexpr long SDK_PHOTOMETRIC_BLACK_IS_ZERO = 1;
-constexpr long SDK_PHOTOMETRIC_RGB = 2;
-constexpr long SDK_PHOTOMETRIC_PALETTE = 3;
-constexpr long SDK_COMPRESSION_NONE = 1;
-constexpr long SDK_COMPRESSION_G4 = 4;
-constexpr long SDK_COMPRESSION_JPEG = 6;
-constexpr long SDK_COMPRESSION_JBIG = 34661;
-// The scan side's planar configuration when the scanner delivers one colour
-// plane after the other, line by line.
-constexpr long SDK_PLANAR_LINE_BY_LINE = 5000;
 
 class SDKTagSamplesPerPixelC : public SDKCheckedTagLongC {
  public:

@@ -15,6 +15,8 @@
 //                                  the section of the module and scanner
 //   zefhost restore [NAME...]      start the driver, restore the saved
 //                                  settings and show those named
+//   zefhost scan [OPTION...]       scan a stack into image files (see
+//                                  host/scancommand.h)
 //   zefhost errors CODE...         print the driver's text of each error
 //                                  code: a decimal code such as -4401 or a
 //                                  status word such as 0xEE6C0007
@@ -49,6 +51,7 @@
 #include "host/devicecommands.h"
 #include "host/deviceconfig.h"
 #include "host/modulehost.h"
+#include "host/scancommand.h"
 #include "host/tagclient.h"
 #include "host/tagcommands.h"
 #include "include/sdk.h"
@@ -262,7 +265,8 @@ int Usage() {
           "       zefhost choices NAME|NUMBER [--start] [--module PATH]\n"
           "       zefhost errors CODE... [--module PATH]\n"
           "       zefhost devices [--module PATH]\n"
-          "       zefhost use DEVICE [--module PATH]\n");
+          "       zefhost use DEVICE [--module PATH]\n"
+          "       zefhost scan [--device TEXT|--scsi] [--mode M] [--source S] [-o PATTERN] [--format F] ...\n");
   return kExitUsage;
 }
 
@@ -271,6 +275,7 @@ int Usage() {
 int main(int argc, char** argv) {
   if (argc < 2) return Usage();
   const std::vector<std::string> args(argv + 2, argv + argc);
+  if (strcmp(argv[1], "scan") == 0) return zefhost::RunScan(args, DefaultModule());
   for (const Command& command : kCommands) {
     if (strcmp(argv[1], command.name) != 0) continue;
     Options options;

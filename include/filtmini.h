@@ -11,6 +11,7 @@
 #include <cstdint>
 
 #include "include/sdkqueue.h"
+#include "pipeline/sdkscanstate.h"  // the bar-code and endorser host messages
 
 // The record a stage connects the bridge to.
 struct SDKMiniTargetC {
@@ -22,10 +23,7 @@ struct SDKMiniTargetC {
 // into pieces of this many bytes.
 constexpr uint32_t SDK_MINI_PIECE_SIZE = 4096;
 
-// Host messages of the chain that have no name of their own.
-constexpr uint16_t SDK_MSG_BARDATA_READY = 0x631;
-constexpr uint16_t SDK_MSG_ENDORSER_START = 0x673;
-constexpr uint16_t SDK_MSG_ENDORSER_READY = 0x674;
+// A page ends in the chain.
 constexpr uint16_t ZEF_DRV_NEXTPAGE = 0x534;
 
 // Runs on the thread that runs the kit transfer (the image stage's).

@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "include/ipcomp.h"
 #include "kit/lk1.h"
@@ -105,6 +106,9 @@ class CIPManager {
   long GetOperationCount() const { return operationCount_; }
   // Every id whose bit is in the mask, in table order.
   void SetOperationsFromMask(uint32_t mask);
+  // The values of the driver's bar-code type list, in order, leaving out 0
+  // (no type) and 8 (the type without a bit).
+  void ApplyOperationList(const std::vector<long>& ids);
   uint32_t GetOperationMask() const;
 
   // ---- The kit image of the current window ----

@@ -30,16 +30,6 @@
 #include "include/sdkqueue.h"
 #include "include/sdktiff.h"
 
-
-constexpr long SDK_COMPRESSION_NONE = 1;
-constexpr long SDK_COMPRESSION_JPEG = 6;
-constexpr long SDK_PHOTOMETRIC_WHITE_IS_ZERO = 0;
-constexpr long SDK_PHOTOMETRIC_BLACK_IS_ZERO = 1;
-constexpr long SDK_PHOTOMETRIC_RGB = 2;
-constexpr long SDK_PHOTOMETRIC_PALETTE = 3;
-constexpr long SDK_PLANAR_CHUNKY = 1;
-constexpr long SDK_PLANAR_LINE_PLANES = 5000;  // the three planes of a line follow each other
-
 // The kit's private pipeline tags. No driver defines a tag with one of
 // these numbers, so those that reach the host change nothing there.
 constexpr uint16_t SDK_TAG_FIX_HOLD_WINDOW = 30775;     // error deferral: hold the window's messages (passed on)

@@ -17,3 +17,18 @@ constexpr uint16_t SDK_TAG_X_RESOLUTION = 282;
 constexpr uint16_t SDK_TAG_Y_RESOLUTION = 283;
 constexpr uint16_t SDK_TAG_PLANAR_CONFIGURATION = 284;
 constexpr uint16_t SDK_TAG_COLOR_MAP = 320;
+
+// Values of those attributes that the settings, the image description and
+// the fix-up stages share.
+constexpr long SDK_PHOTOMETRIC_WHITE_IS_ZERO = 0;
+constexpr long SDK_PHOTOMETRIC_BLACK_IS_ZERO = 1;
+constexpr long SDK_PHOTOMETRIC_RGB = 2;
+constexpr long SDK_PHOTOMETRIC_PALETTE = 3;
+constexpr long SDK_COMPRESSION_NONE = 1;
+constexpr long SDK_COMPRESSION_G4 = 4;
+constexpr long SDK_COMPRESSION_JPEG = 6;
+constexpr long SDK_COMPRESSION_JBIG = 34661;
+constexpr long SDK_PLANAR_CHUNKY = 1;
+// The scan side's planar configuration when the scanner delivers one colour
+// plane after the other, line by line.
+constexpr long SDK_PLANAR_LINE_BY_LINE = 5000;

@@ -79,6 +79,13 @@ void CIPManager::SetOperationsFromMask(uint32_t mask) {
     if (row.bit & mask) AddOperation(row.id);
 }
 
+void CIPManager::ApplyOperationList(const std::vector<long>& ids) {
+  constexpr long kNoType = 0, kTypeWithoutBit = 8;
+  ClearOperations();
+  for (const long id : ids)
+    if (id != kNoType && id != kTypeWithoutBit) AddOperation(static_cast<uint32_t>(id));
+}
+
 uint32_t CIPManager::GetOperationMask() const {
   uint32_t mask = 0;
   for (const IPOperationC& row : IPOperationTable)

@@ -54,14 +54,14 @@ bool SDKPackStageC::TakeTag(const SDKMsgTagLongC& tag) {
 bool SDKPackStageC::Decide() {
   const SDKFixAttrsC& attrs = Attrs();
   if (attrs.compression != SDK_COMPRESSION_NONE) return false;
-  if (attrs.samplesPerPixel == 3 && attrs.planar == SDK_PLANAR_LINE_PLANES) {
+  if (attrs.samplesPerPixel == 3 && attrs.planar == SDK_PLANAR_LINE_BY_LINE) {
     DecideInterleave();
     return true;
   }
   if (lineAlignment_ == 0 || lineAlignment_ == 1) return false;
   const uint32_t alignment = SDKFixInRange(lineAlignment_, 2, kMaxLineAlignment);
   const uint32_t planes =
-      attrs.planar == SDK_PLANAR_LINE_PLANES ? 1 : SDKFixInRange(attrs.samplesPerPixel, 1, kMaxSamples);
+      attrs.planar == SDK_PLANAR_LINE_BY_LINE ? 1 : SDKFixInRange(attrs.samplesPerPixel, 1, kMaxSamples);
   const uint32_t bits = SDKFixInRange(attrs.bitsPerSample, 1, kMaxBitsPerSample);
   const uint32_t lineBytes = SDKFixLineBytes(SDKFixInRange(attrs.imageWidth, 1, SDK_FIX_MAX_WIDTH), bits * planes);
   const uint32_t pad = alignment - lineBytes % alignment;

@@ -23,6 +23,10 @@ const HANDLE kCurrentThread = reinterpret_cast<HANDLE>(static_cast<LONG_PTR>(-2)
 
 pid_t HostThreadId() { return static_cast<pid_t>(syscall(SYS_gettid)); }
 
+// Process-wide, atomic: counted up when a thread is made, down when its
+// start routine has returned.
+std::atomic<long> liveThreads{0};
+
 DWORD NextThreadId() {
   // Process-wide, atomic. Multiples of 4, as on Windows; never 0.
   static std::atomic<DWORD> next{4};
@@ -75,6 +79,7 @@ class Thread : public Waitable {
     }
     const DWORD code = start(parameter);
     AbandonMutexesOfThisThread();
+    liveThreads.fetch_sub(1);
     std::unique_lock<std::mutex> lock = LockWaits();
     exit_code_ = code;
     ended_ = true;
@@ -191,7 +196,9 @@ HANDLE WINAPI CreateThread(LPSECURITY_ATTRIBUTES, SIZE_T stackSize, LPTHREAD_STA
     auto thread = std::make_shared<zefwin::Thread>(zefwin::NextThreadId(), 0, (flags & CREATE_SUSPENDED) ? 1 : 0);
     auto request = std::make_unique<zefwin::StartRequest>(zefwin::StartRequest{thread, start, parameter});
     HANDLE handle = zefwin::InsertHandle(thread);
+    zefwin::liveThreads.fetch_add(1);
     if (!zefwin::StartHostThread(stackSize, request.get())) {
+      zefwin::liveThreads.fetch_sub(1);
       zefwin::RemoveHandle(handle);
       SetLastError(ERROR_NOT_ENOUGH_MEMORY);
       return nullptr;
@@ -242,6 +249,8 @@ BOOL WINAPI SetThreadPriority(HANDLE handle, int priority) {
   thread->SetPriority(priority);
   return TRUE;
 }
+
+long zefwin::LiveThreadCount() { return liveThreads.load(); }
 
 int WINAPI GetThreadPriority(HANDLE handle) {
   std::shared_ptr<zefwin::Thread> thread = zefwin::ResolveThread(handle);

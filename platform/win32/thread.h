@@ -47,3 +47,11 @@ ZEFWIN_API HANDLE WINAPI GetCurrentProcess(void);
 // THREAD_PRIORITY_ ones, ERROR_INVALID_HANDLE for a handle that is not a thread.
 ZEFWIN_API BOOL WINAPI SetThreadPriority(HANDLE thread, int priority);
 ZEFWIN_API int WINAPI GetThreadPriority(HANDLE thread);
+
+namespace zefwin {
+
+// Threads made by CreateThread whose start routine has not yet returned. A
+// thread is no longer counted by the time a wait on its handle returns.
+ZEFWIN_EXPORT long LiveThreadCount();
+
+}  // namespace zefwin

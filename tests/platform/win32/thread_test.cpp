@@ -57,6 +57,22 @@ TEST(Thread, ClosingTheHandleDoesNotEndTheThread) {
   CloseHandle(done);
 }
 
+TEST(Thread, LiveThreadsAreCountedUntilTheirHandleIsSignalled) {
+  const long before = zefwin::LiveThreadCount();
+  HANDLE go = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+  auto body = [&]() -> DWORD { return WaitForSingleObject(go, INFINITE); };
+  HANDLE running = zeftest::RunThread(body);
+  HANDLE suspended = zeftest::RunThread(body, CREATE_SUSPENDED);
+  EXPECT_EQ(zefwin::LiveThreadCount(), before + 2) << "a suspended thread counts too";
+  SetEvent(go);
+  ASSERT_EQ(WaitForSingleObject(running, INFINITE), WAIT_OBJECT_0);
+  EXPECT_EQ(zefwin::LiveThreadCount(), before + 1) << "no longer counted once its wait has returned";
+  ResumeThread(suspended);
+  zeftest::JoinThreads({running, suspended});
+  EXPECT_EQ(zefwin::LiveThreadCount(), before);
+  CloseHandle(go);
+}
+
 TEST(Thread, SuspendedThreadStartsOnResume) {
   std::atomic<bool> ran{false};
   auto body = [&]() -> DWORD {

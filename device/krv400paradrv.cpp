@@ -1,0 +1,92 @@
+// The scan parameter block from the driver's settings, sent before each
+// scan. Runs on the scan thread, which reads the settings' scan snapshot.
+#include <string>
+
+#include "device/krv400.h"
+#include "framework/sdkcaps.h"
+#include "framework/sdkrestags.h"
+
+namespace {
+
+// Gamma table settings, gray first: the data and its length.
+struct GammaTagNames {
+  const char* data;
+  const char* length;
+};
+constexpr GammaTagNames kGammaTags[KRV_GAMMA_CHANNELS] = {
+    {"GammaDataGray", "GammaLengthGray"},
+    {"GammaDataRed", "GammaLengthRed"},
+    {"GammaDataGreen", "GammaLengthGreen"},
+    {"GammaDataBlue", "GammaLengthBlue"},
+};
+
+constexpr long kThresholdDefault = 128;
+constexpr long kJpegQualityFallback = 50;
+
+KRV400OutputC OutputOf(size_t kind) {
+  if (kind == SDK_KIND_BITONAL) return KRV400OutputC::Bitonal;
+  return kind == SDK_KIND_GRAY ? KRV400OutputC::Gray : KRV400OutputC::Colour;
+}
+
+SDKRatC RatOf(SDKTagBaseC& tag) {
+  SDKRatC value;
+  tag.GetRat(value, 0);
+  return value;
+}
+
+}  // namespace
+
+long KRV400DriverC::DeviceSetting(const char* name, long absent, long index) {
+  SDKTagBaseC* tag = FindTagByName(name);
+  return tag ? tag->GetLong(index) : absent;
+}
+
+KRV400ParaInputC KRV400DriverC::ReadParaInput() {
+  KRV400ParaInputC in;
+  in.output = OutputOf(GetImageKind());
+  in.scanType = DeviceSetting("ScanType", 0);
+  in.doubleFeedDetection = DeviceSetting("DoubleFeedDetection", 0);
+  in.dfDetectPaperThickness = DeviceSetting("DFDetectPaperThickness", 0);
+  in.crop = DeviceSetting("Crop", 0);
+  in.deskew = DeviceSetting("Deskew", 0);
+  in.dropoutColor = DeviceSetting("DropoutColor", 0);
+  in.brightnessAuto = scanSettings_.brightnessAuto.GetLong(0);
+  in.contrastAuto = scanSettings_.contrastAuto.GetLong(0);
+  // The switch reads on when either automatic level is on.
+  in.uiAutoBrightnessContrast =
+      DeviceSetting("UIAutoBrightnessContrast", in.brightnessAuto == 1 || in.contrastAuto == 1 ? 1 : 0);
+  in.brightnessManual = scanSettings_.brightnessManual.GetLong(0);
+  in.contrastManual = scanSettings_.contrastManual.GetLong(0);
+  const KRV400CapabilitiesC& caps = deviceCaps_;
+  const bool jpegRange = caps.jpegQualityMin != 0 || caps.jpegQualityMax != 0;
+  in.jpegQFactor = DeviceSetting("JpegQFactor", jpegRange ? caps.jpegQualityDefault : kJpegQualityFallback);
+  const bool thresholdRange = caps.thresholdMin != 0 || caps.thresholdMax != 0;
+  in.threshold = DeviceSetting(
+      "Threshold", thresholdRange ? (caps.thresholdMax - caps.thresholdMin + 1) / 2 : kThresholdDefault);
+  in.gamma = DeviceSetting("Gamma", 0);
+  in.scanAhead = DeviceSetting("ScanAhead", 0);
+  for (size_t c = 0; c < KRV_GAMMA_CHANNELS; ++c) {
+    SDKTagBaseC* data = FindTagByName(kGammaTags[c].data);
+    if (!data) continue;
+    // A length the table cannot have would announce bytes that never come.
+    const long length = DeviceSetting(kGammaTags[c].length, static_cast<long>(KRV_GAMMA_TABLE_SIZE));
+    if (length < 0 || length > static_cast<long>(KRV_GAMMA_TABLE_SIZE)) SDKThrow(SDK_ERR_NOT_SUPPORTED);
+    for (long i = 0; i < length; ++i) in.userGamma[c].push_back(data->GetLong(i));
+  }
+  in.xResolution = RatOf(scanSettings_.xResolution);
+  in.xPositionInch = RatOf(scanSettings_.xPositionInch);
+  in.yPositionInch = RatOf(scanSettings_.yPositionInch);
+  in.imageWidthInch = RatOf(scanSettings_.imageWidthInch);
+  in.imageLengthInch = RatOf(scanSettings_.imageLengthInch);
+  SDKFindPageDimensions(scanSettings_.pageSize, &in.pageWidthInch, &in.pageLengthInch);
+  in.pageOrientation = DeviceSetting("PageOrientation", 1);
+  in.feedOrientation = DeviceSetting("FeedOrientation", 1);
+  return in;
+}
+
+void KRV400DriverC::SendScanParameters() {
+  const KRV400ParaInputC input = ReadParaInput();
+  const DeviceParaBlock block = KRV400ParaBuilderC(input, deviceCaps_).Build();
+  std::string reply;
+  Exchange(KRV_SESSION_SCAN, KRV_CMD_PARA, reply, block);
+}
