@@ -596,6 +596,25 @@ class SDKDriverBaseC : public virtual SDKDevC {
   // the group's tail queue and a new one; the start and done events anew.
   void AddMainFilter();
 
+  // ---- Pre and post stages and the pipe source (pipeline/sdkstages.cpp,
+  // pipeline/sdkpipesrc.cpp) ----
+  struct StageQueues {
+    SDKQueueC* input = nullptr;
+    SDKQueueC* output = nullptr;
+  };
+  // Set by the host thread before the stage starts.
+  StageQueues& GetPreStage() { return preStage_; }
+  StageQueues& GetPostStage() { return postStage_; }
+  // The stages' thread bodies: every message passes unchanged while the
+  // messages come in the order of the scan pipeline. Stage thread.
+  virtual void PreStageThread();
+  virtual void PostStageThread();
+  // Runs a kit image through the kit's source element into the queue as one
+  // window, then the end of a page and of the run: 0, -4401 without image,
+  // or the code of what failed (shown in the error box when a module could
+  // not be opened).
+  long RunPipeSource(void* image, SDKQueueC& queue);
+
  private:
   struct Route;
   static const Route kRoutes[];
@@ -785,6 +804,8 @@ class SDKDriverBaseC : public virtual SDKDevC {
   bool tagFile_ = false;
   std::unique_ptr<CIPManager> ipManager_;
   std::unique_ptr<SDKImageStageLinkC> imageStage_;
+  StageQueues preStage_;
+  StageQueues postStage_;
 };
 
 

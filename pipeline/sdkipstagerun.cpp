@@ -5,6 +5,7 @@
 
 #include "framework/sdkdrvr.h"
 #include "framework/sdkscanctl.h"
+#include "pipeline/sdkdrain.h"
 #include "include/sdk.h"
 #include "win32/sync.h"
 
@@ -399,12 +400,9 @@ bool SDKImageStageRunC::AfterWindow(SDKMsgPtr msg) {
 }
 
 void SDKImageStageRunC::DrainInput() {
+  if (inputEnded_) return;
   driver_.RequestCancel();
-  try {
-    while (!inputEnded_) Next();
-  } catch (const SDKErrorC&) {
-    // A stopped input has nothing more to give.
-  }
+  SDKDrainToRunEnd(*link_.input);
 }
 
 void SDKImageStageRunC::End() {
