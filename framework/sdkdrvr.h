@@ -54,6 +54,7 @@ constexpr long SDK_LEVEL_DEEPEST = SDK_LEVEL_COUNT - 1;  // the zone level
 
 class ConfigListTagBaseC;
 class CIPManager;
+struct IImageFilterChain;
 class SDKImageStageLinkC;
 
 // The tags that the start looks up once the other tags are numbered: by
@@ -577,6 +578,11 @@ class SDKDriverBaseC : public virtual SDKDevC {
   // Once the capabilities are set up: limited mode, bar-code version and
   // configuration flag from capability keys 13100, 13200, 12050 and 13150.
   void ConfigureIPManager();
+  // The image-processing dialog ("ZEFIPDIALOG") on the manager's chain,
+  // which it edits in place: 0 after OK, -4526 after Cancel. Until the user
+  // interface has it, it answers as cancelled (pipeline/ipdialogrun.cpp).
+  virtual long RunIPDialog(IImageFilterChain& chain, HWND parent, long barcodeVersion, uint32_t flags,
+                           uint8_t configurationFlag);
 
   // ---- Image-processing stage (pipeline/sdkipstage.cpp; the pipe text in
   // pipeline/sdkpipespec.cpp) ----

@@ -162,6 +162,8 @@ class CIPManager {
   void AppendDetectionFilters(IImageFilterChain& chain);
   // The configuration run's steps (ipmgrexec.cpp).
   long ConfigureBarcodeOnly();
+  // The enabled types and the bar-code settings from a configured filter.
+  void TakeBarcodeFilter(IBarcodeDetection& barcode);
   void ReadChainBack(IImageFilterChain& chain, long mode);
 
   SDKDriverBaseC& owner_;
