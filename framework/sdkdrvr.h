@@ -601,6 +601,21 @@ class SDKDriverBaseC : public virtual SDKDevC {
   // Host thread, while a run is built: the stage as the main filter, between
   // the group's tail queue and a new one; the start and done events anew.
   void AddMainFilter();
+  // Host thread, while a run is built, after the device's filters: when the
+  // pipe text is not empty, the stage's settings, and the stage as the main
+  // filter (the group has filters) or on a thread of its own reading
+  // `first`. Answers the queue the stage writes, or `first` without a stage.
+  SDKQueueC* BuildImageStage(SDKQueueC* first);
+  // Host thread: starts the stage's own thread when BuildImageStage made one.
+  void StartImageStageThread();
+  // Scan thread, at its start: the stage may read (the start event).
+  void SignalImageStageStart();
+  // Scan thread, at its end: waits until the stage has finished (the done
+  // event) or the stage's input is stopped.
+  void AwaitImageStageDone();
+  // Host thread, at the run's end: joins the stage's own thread; -4410 when
+  // it has not ended after its input was stopped.
+  void JoinImageStageThread();
 
   // ---- Pre and post stages and the pipe source (pipeline/sdkstages.cpp,
   // pipeline/sdkpipesrc.cpp) ----

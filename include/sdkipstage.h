@@ -52,6 +52,10 @@ struct SDKImageStageLinkC {
   SDKImageStageSettingsC settings;
   // The stage the main filter runs, while it is in the filter group.
   std::unique_ptr<CImageProcessingStage> filterStage;
+  // A stage on its own thread writes this queue, which the host reads.
+  SDKQueueC ownOutput;
+  HANDLE thread = nullptr;  // owned: closed once joined
+  bool ownThread = false;
 };
 
 // Tags the stage reads and writes.

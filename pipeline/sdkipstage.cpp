@@ -5,6 +5,8 @@
 #include "framework/sdkdrvr.h"
 #include "include/ipcomp.h"
 #include "pipeline/sdkipstagerun.h"
+#include "win32/sync.h"
+#include "win32/thread.h"
 
 namespace {
 
@@ -86,4 +88,71 @@ void SDKDriverBaseC::AddMainFilter() {
   AddFilter(std::make_unique<CMainFilter>(*link.filterStage));
   link.output = filters.TailQueue();
   link.CreateEvents();
+}
+
+namespace {
+
+// How long the host waits for the stage's thread, before and again after it
+// has stopped the stage's input.
+constexpr DWORD kJoinMs = 10000;
+
+// The stage's own thread.
+DWORD WINAPI ImageProcessingThreadProc(LPVOID driver) {
+  static_cast<SDKDriverBaseC*>(driver)->ImageProcessingThread();
+  return 0;
+}
+
+}  // namespace
+
+SDKQueueC* SDKDriverBaseC::BuildImageStage(SDKQueueC* first) {
+  SDKImageStageLinkC& link = GetImageStage();
+  link.ownThread = false;
+  const char* spec = GetPipeSpec();
+  if (!spec || !*spec) return first;
+  PrepareImageStage();
+  if (GetFilterManager().Count() > 0) {
+    AddMainFilter();
+    return link.output;
+  }
+  link.input = first;
+  link.output = &link.ownOutput;
+  link.ownOutput.ClearStop();
+  link.CreateEvents();
+  link.ownThread = true;
+  return link.output;
+}
+
+void SDKDriverBaseC::StartImageStageThread() {
+  SDKImageStageLinkC& link = GetImageStage();
+  if (!link.ownThread) return;
+  link.thread = CreateThread(nullptr, 0, ImageProcessingThreadProc, this, 0, nullptr);
+  if (!link.thread) SDKThrow(SDK_ERR_OUT_OF_MEMORY);
+}
+
+void SDKDriverBaseC::SignalImageStageStart() {
+  SDKImageStageLinkC& link = GetImageStage();
+  if (link.startEvent) SetEvent(link.startEvent->Get());
+}
+
+void SDKDriverBaseC::AwaitImageStageDone() {
+  SDKImageStageLinkC& link = GetImageStage();
+  if (!link.doneEvent || !link.input) return;
+  try {
+    while (!link.input->WaitOrStop(link.doneEvent->Get(), INFINITE)) {
+    }
+  } catch (const SDKErrorC&) {
+    // The stage's input was stopped: the run is over without it.
+  }
+}
+
+void SDKDriverBaseC::JoinImageStageThread() {
+  SDKImageStageLinkC& link = GetImageStage();
+  if (!link.thread) return;
+  if (WaitForSingleObject(link.thread, kJoinMs) != WAIT_OBJECT_0) {
+    if (link.input) link.input->Stop();
+    if (WaitForSingleObject(link.thread, kJoinMs) != WAIT_OBJECT_0) SDKThrow(SDK_ERR_QUEUE_TIMEOUT);
+  }
+  CloseHandle(link.thread);
+  link.thread = nullptr;
+  link.ownThread = false;
 }

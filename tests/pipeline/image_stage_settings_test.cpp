@@ -82,3 +82,40 @@ TEST_F(ImageStageSettings, StageSettingsAreTakenFromTheTags) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ImageStageSettings, WithoutFiltersTheStageRunsOnAThreadOfItsOwn) {
+  SDKQueueC first;
+  EXPECT_EQ(device.BuildImageStage(&first), &first);  // no processing, upright: no stage
+  device.deskew.SetLong(0, 1);
+  SDKQueueC* hostQueue = device.BuildImageStage(&first);
+  ASSERT_NE(hostQueue, &first);
+  first.Put(new SDKMsgWindowStartC(1));
+  first.Put(new SDKMsgTagLongC(277, 1));
+  first.Put(new SDKMsgErrorC(SDK_ERR_SIDE_ENDED));
+  first.Put(new SDKMsgScanDoneC);
+  device.StartImageStageThread();
+  device.SignalImageStageStart();
+  device.AwaitImageStageDone();
+  device.JoinImageStageThread();
+  std::vector<long> types;
+  while (!hostQueue->IsEmpty()) {
+    std::unique_ptr<SDKMsgC> msg(hostQueue->Get(0, nullptr, 0));
+    types.push_back(msg->GetType());
+  }
+  EXPECT_EQ(types, (std::vector<long>{SDK_MSG_WINDOW_START, SDK_MSG_TAG_LONG, SDK_MSG_ERROR, SDK_MSG_SCAN_DONE}));
+  EXPECT_TRUE(first.IsEmpty());
+}
+
+TEST_F(ImageStageSettings, WithFiltersTheStageIsTheGroupsMainFilter) {
+  device.AddFilter(std::make_unique<CFilter>());
+  device.deskew.SetLong(0, 1);
+  const long before = device.GetFilterManager().Count();
+  SDKQueueC* hostQueue = device.BuildImageStage(&device.GetScanQueue());
+  EXPECT_EQ(device.GetFilterManager().Count(), before + 1);
+  EXPECT_EQ(hostQueue, device.GetFilterManager().TailQueue());
+  EXPECT_EQ(device.GetImageStage().output, hostQueue);
+}
+
+}  // namespace
