@@ -11,6 +11,7 @@
 #include <cstdint>
 
 #include "include/sdkqueue.h"
+#include "kit/lk1.h"
 #include "pipeline/sdkscanstate.h"  // the bar-code and endorser host messages
 
 // The record a stage connects the bridge to.
@@ -31,3 +32,7 @@ constexpr uint16_t ZEF_DRV_NEXTPAGE = 0x534;
 // handling's answer; a message that cannot be made (-4500) is answered
 // with its code and goes no further.
 long SDKMiniFilterFunc(void* instance, long code, long p1, void* p2);
+
+// Closes a bridge module; its target is forgotten first, so that no later
+// message can reach a queue that has gone.
+void SDKCloseMiniFilter(LkModuleRecord& bridge);

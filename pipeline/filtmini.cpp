@@ -101,3 +101,9 @@ long SDKMiniFilterFunc(void* instance, long code, long p1, void* p2) {
   }
   return LkDefaultMessage(instance, code, p1, p2);
 }
+
+void SDKCloseMiniFilter(LkModuleRecord& bridge) {
+  if (!bridge.entry) return;
+  LkConnectModule(&bridge, 0, nullptr);
+  LkCloseCallbackModule(&bridge);
+}

@@ -407,7 +407,7 @@ void SDKImageStageRunC::DrainInput() {
 
 void SDKImageStageRunC::End() {
   if (manager_) manager_->SetServiceState(IP_SERVICE_END);
-  if (bridge_.entry) LkCloseCallbackModule(&bridge_);
+  SDKCloseMiniFilter(bridge_);
   try {
     if (current_ && current_->GetType() == SDK_MSG_ERROR)
       Put(current_.release());

@@ -15,7 +15,7 @@ class ModuleScope {
   ModuleScope(LkModuleRecord& record, bool callback) : record_(record), callback_(callback) {}
   ~ModuleScope() {
     if (callback_)
-      LkCloseCallbackModule(&record_);
+      SDKCloseMiniFilter(record_);
     else
       LkCloseModule(&record_);
   }

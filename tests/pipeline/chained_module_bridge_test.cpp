@@ -24,7 +24,7 @@ class BridgeTest : public ::testing::Test {
     ASSERT_EQ(LkConnectModule(&bridge_, 0, &target_), 0);
   }
   void TearDown() override {
-    LkCloseCallbackModule(&bridge_);
+    SDKCloseMiniFilter(bridge_);
   }
   long Send(long code, long p1, void* p2) { return bridge_.entry(bridge_.context, code, p1, p2); }
   std::vector<MsgPtr> Drain() {
@@ -136,7 +136,7 @@ TEST_F(BridgeTest, ALaterConnectionTakesTheMessagesOver) {
   EXPECT_TRUE(Drain().empty());
   EXPECT_FALSE(other.IsEmpty());
   LkConnectModule(&bridge_, 0, &target_);
-  LkCloseCallbackModule(&second);
+  SDKCloseMiniFilter(second);
 }
 
 TEST_F(BridgeTest, KitTransferArrivesAsAWindowOfMessages) {
@@ -182,6 +182,27 @@ TEST_F(BridgeTest, KitTransferArrivesAsAWindowOfMessages) {
   EXPECT_EQ(longs[257], kLength);
   EXPECT_EQ(longs[258], 8);
   EXPECT_TRUE(resolution);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(BridgeClose, AClosedBridgesQueueGetsNoLaterMessage) {
+  auto queue = std::make_unique<SDKQueueC>();
+  SDKMiniTargetC target{0, queue.get()};
+  LkModuleRecord first{};
+  ASSERT_EQ(LkOpenModule(SDKMiniFilterFunc, nullptr, &first, 1), 0);
+  ASSERT_EQ(LkConnectModule(&first, 0, &target), 0);
+  SDKCloseMiniFilter(first);
+  EXPECT_EQ(first.entry, nullptr);
+  // A bridge not yet connected only passes its messages to the default
+  // handling.
+  LkModuleRecord second{};
+  ASSERT_EQ(LkOpenModule(SDKMiniFilterFunc, nullptr, &second, 1), 0);
+  EXPECT_EQ(second.entry(second.context, ZEF_DRV_NZONE, 0, nullptr), 0);
+  EXPECT_TRUE(queue->IsEmpty());
+  SDKCloseMiniFilter(second);
 }
 
 }  // namespace

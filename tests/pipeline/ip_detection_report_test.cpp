@@ -142,7 +142,7 @@ class DetectionReportTest : public zeftest::ComTest {
     ASSERT_EQ(LkConnectModule(&bridge_, 0, &target_), 0);
   }
   void TearDown() override {
-    LkCloseCallbackModule(&bridge_);
+    SDKCloseMiniFilter(bridge_);
     ComTest::TearDown();
   }
   std::vector<std::string> Report(std::vector<FakeResultSpec> specs) {
