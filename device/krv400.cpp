@@ -10,61 +10,159 @@
 namespace {
 
 using List = SDKTagNetworkSelectedC::List;
+using Function = KRV400FeederSwitchTagC::FunctionC;
 
-const SDKLongC kServerTypes[] = {0, 1};
-const SDKLongC kCitrixSupported[] = {1};
-constexpr long kServerByName = 0;
 constexpr bool kByName = true;
 constexpr bool kByAddress = false;
-constexpr long kMaxPort = 65535;
-constexpr long kDefaultPort = 57262;
-constexpr long kMaxAddTimeout = 100000;
-constexpr long kDefaultAddTimeout = 3600;
-// The help numbers of the entry's fields; a label shares its field's.
-constexpr uint32_t kServerTypeHelp = 0x100200;
-constexpr uint32_t kServerNameHelp = 0x100201;
-constexpr uint32_t kServerAddressHelp = 0x100202;
-constexpr uint32_t kServerPortHelp = 0x100203;
 
 }  // namespace
 
+// A setting member built from its catalogue row, found by the member's name.
+#define KRV400_TAG(name) name(*this, KRV400Row(#name))
+
 KRV400DriverC::KRV400DriverC()
-    : networkSocketHandle_(*this, {5790, "NetworkSocketHandle", false}),
-      networkSocketTimeout_(*this, {5791, "NetworkSocketTimeout", false}),
-      networkConnectionInfo_(*this, {5748, "NetworkConnectionInfo", false}, ""),
-      networkYieldProc_(*this, {5824, "NetworkYieldProc", false}),
-      networkYieldProcParam_(*this, {5825, "NetworkYieldProcParam", false}),
-      networkNetworkSelected_(*this, List::Network),
-      networkLocalSelected_(*this, List::Local),
-      networkSharedSelected_(*this, List::Shared),
-      networkAddServerType_(*this, {5835, "NetworkAddServerType", false, kServerTypeHelp}, kServerTypes,
-                            kServerByName),
-      networkAddServerName_(networkAddServerType_, kByName, *this,
-                            KRV400TagDeclC{5836, "NetworkAddServerName", false, kServerNameHelp}, ""),
-      networkAddServerIP_(networkAddServerType_, kByAddress, *this,
-                          KRV400TagDeclC{5837, "NetworkAddServerIP", false, kServerAddressHelp}, ""),
-      networkAddServerPort_(networkAddServerType_, kByAddress, *this,
-                            KRV400TagDeclC{5838, "NetworkAddServerPort", false, kServerPortHelp}, 0, kMaxPort, 1,
-                            kDefaultPort),
-      networkAddShareName_(*this, {5829, "NetworkAddShareName", false}, ""),
-      networkAddUserName_(*this, {5830, "NetworkAddUserName", false}, ""),
-      networkAddTimeout_(*this, {5831, "NetworkAddTimeout", false}, 0, kMaxAddTimeout, 1, kDefaultAddTimeout),
-      networkPortNumberText_(networkAddServerType_, kByAddress, *this,
-                             KRV400TagDeclC{0, "NetworkPortNumberText", false, kServerPortHelp}, "&Port Number:"),
-      networkDisableNetworking_(*this),
-      networkDisableNetworkingDialog_(*this),
-      networkIPText_(networkAddServerType_, kByAddress, *this,
-                     KRV400TagDeclC{0, "NetworkIPText", false, kServerAddressHelp}, "IP &Address (A.B.C.D Format):"),
-      supportsCitrix_(*this, {5923, "SupportsCitrix", false}, kCitrixSupported, 1),
-      notUsingCitrix_(*this),
-      configurations_(*this),
-      scannerId_(*this),
-      rescan_(*this),
-      config1_(*this) {}
+    : KRV400_TAG(Manufacturer),
+      KRV400_TAG(ScannerModel),
+      KRV400_TAG(NetworkSocketHandle),
+      KRV400_TAG(NetworkSocketTimeout),
+      KRV400_TAG(NetworkConnectionInfo),
+      KRV400_TAG(NetworkYieldProc),
+      KRV400_TAG(NetworkYieldProcParam),
+      NetworkNetworkSelected(*this, KRV400Row("NetworkNetworkSelected"), List::Network),
+      NetworkLocalSelected(*this, KRV400Row("NetworkLocalSelected"), List::Local),
+      NetworkSharedSelected(*this, KRV400Row("NetworkSharedSelected"), List::Shared),
+      KRV400_TAG(NetworkAddServerType),
+      NetworkAddServerName(NetworkAddServerType, kByName, *this, KRV400Row("NetworkAddServerName")),
+      NetworkAddServerIP(NetworkAddServerType, kByAddress, *this, KRV400Row("NetworkAddServerIP")),
+      NetworkAddServerPort(NetworkAddServerType, kByAddress, *this, KRV400Row("NetworkAddServerPort")),
+      KRV400_TAG(NetworkAddShareName),
+      KRV400_TAG(NetworkAddUserName),
+      KRV400_TAG(NetworkAddTimeout),
+      NetworkPortNumberText(NetworkAddServerType, kByAddress, *this, KRV400Row("NetworkPortNumberText")),
+      KRV400_TAG(NetworkDisableNetworking),
+      KRV400_TAG(NetworkDisableNetworkingDialog),
+      NetworkIPText(NetworkAddServerType, kByAddress, *this, KRV400Row("NetworkIPText")),
+      KRV400_TAG(NetworkAddServerIPTovak),
+      KRV400_TAG(NetworkNetworkConfigTovak),
+      KRV400_TAG(NetworkNetworkSelectedTovak),
+      KRV400_TAG(ProfileNewName),
+      KRV400_TAG(ProfileNewDescription),
+      KRV400_TAG(ProfileNameSelect),
+      KRV400_TAG(ProfileReadOnlyName),
+      KRV400_TAG(ProfileDialogUpdate),
+      KRV400_TAG(ProfileNameSelectUpdate),
+      KRV400_TAG(ProfileUnprotectedEnabler),
+      KRV400_TAG(SupportsCitrix),
+      KRV400_TAG(NotUsingCitrix),
+      KRV400_TAG(ChoiceModification),
+      KRV400_TAG(PresetPanelLabel),
+      KRV400_TAG(ScannerConnected),
+      KRV400_TAG(Configurations),
+      KRV400_TAG(ScannerID),
+      KRV400_TAG(Rescan),
+      KRV400_TAG(DefaultPageSize),
+      KRV400_TAG(Config_1),
+      KRV400_TAG(PlatenLength),
+      KRV400_TAG(Feeder),
+      KRV400_TAG(ScanType),
+      KRV400_TAG(ScanAhead),
+      KRV400_TAG(ScanAheadMaxPages),
+      KRV400_TAG(ScanAheadPages),
+      KRV400_TAG(Window),
+      KRV400_TAG(SubWindow),
+      KRV400_TAG(SubWindowCount),
+      KRV400_TAG(WindowCountFront),
+      KRV400_TAG(WindowCountBack),
+      KRV400_TAG(PageSize),
+      CustomPageSizeWidthInch(*this, KRV400Row("CustomPageSizeWidthInch"), false),
+      CustomPageSizeLengthInch(*this, KRV400Row("CustomPageSizeLengthInch"), true),
+      KRV400_TAG(XResolution),
+      KRV400_TAG(YResolution),
+      KRV400_TAG(ScanOrientation),
+      KRV400_TAG(DataOrientation),
+      KRV400_TAG(PageOrientation),
+      KRV400_TAG(FeedOrientation),
+      KRV400_TAG(TotalOrientation),
+      KRV400_TAG(SnapCoords),
+      KRV400_TAG(Units),
+      KRV400_TAG(XPosition),
+      KRV400_TAG(YPosition),
+      KRV400_TAG(ImageWidth),
+      KRV400_TAG(ImageLength),
+      XPositionInch(*this, KRV400Row("XPositionInch"), {SDK_AXIS_ACROSS, false}),
+      YPositionInch(*this, KRV400Row("YPositionInch"), {SDK_AXIS_ALONG, false}),
+      ImageWidthInch(*this, KRV400Row("ImageWidthInch"), {SDK_AXIS_ACROSS, true}),
+      ImageLengthInch(*this, KRV400Row("ImageLengthInch"), {SDK_AXIS_ALONG, true}),
+      KRV400_TAG(Mode),
+      KRV400_TAG(Dither),
+      KRV400_TAG(SamplesPerPixel),
+      KRV400_TAG(BitsPerSample),
+      KRV400_TAG(PhotoMetric),
+      KRV400_TAG(Compression),
+      KRV400_TAG(PlanarConfiguration),
+      KRV400_TAG(FillOrder),
+      KRV400_TAG(JpegQFactor),
+      KRV400_TAG(UIAutoBrightnessContrast),
+      KRV400_TAG(BrightnessAuto),
+      BrightnessManual(*this, KRV400Row("BrightnessManual"), &BrightnessAuto),
+      Brightness(*this, KRV400Row("Brightness"), nullptr),
+      KRV400_TAG(ContrastAuto),
+      ContrastManual(*this, KRV400Row("ContrastManual"), &ContrastAuto),
+      Contrast(*this, KRV400Row("Contrast"), nullptr),
+      KRV400_TAG(PreviewResolution),
+      KRV400_TAG(PreviewMode),
+      KRV400_TAG(PreviewSpeed),
+      KRV400_TAG(PreviewCallback),
+      KRV400_TAG(MoreSettings),
+      KRV400_TAG(ExtendedDialog),
+      KRV400_TAG(YieldProc),
+      KRV400_TAG(UseOldAffects),
+      KRV400_TAG(Bufsize),
+      KRV400_TAG(MaxTime),
+      KRV400_TAG(Bell),
+      KRV400_TAG(NopageTimeout),
+      KRV400_TAG(MaxPages),
+      KRV400_TAG(FilterEnabled),
+      KRV400_TAG(FilterParameters),
+      KRV400_TAG(FilterConfigureDlg),
+      KRV400_TAG(CopyrightInfo),
+      KRV400_TAG(UnsharpMaskCheckbox),
+      KRV400_TAG(Gamma),
+      GammaGrayDownloadSupported(*this, KRV400Row("GammaGrayDownloadSupported"), KRV_GAMMA_TABLE_MONO),
+      GammaRedDownloadSupported(*this, KRV400Row("GammaRedDownloadSupported"), KRV_GAMMA_TABLE_RED),
+      GammaBlueDownloadSupported(*this, KRV400Row("GammaBlueDownloadSupported"), KRV_GAMMA_TABLE_BLUE),
+      GammaGreenDownloadSupported(*this, KRV400Row("GammaGreenDownloadSupported"), KRV_GAMMA_TABLE_GREEN),
+      KRV400_TAG(GammaDataGray),
+      KRV400_TAG(GammaLengthGray),
+      KRV400_TAG(GammaDataRed),
+      KRV400_TAG(GammaLengthRed),
+      KRV400_TAG(GammaDataGreen),
+      KRV400_TAG(GammaLengthGreen),
+      KRV400_TAG(GammaDataBlue),
+      KRV400_TAG(GammaLengthBlue),
+      KRV400_TAG(Threshold),
+      KRV400_TAG(DropoutColor),
+      KRV400_TAG(DraftMode),
+      DFDetectLengthEnable(*this, KRV400Row("DFDetectLengthEnable"), Function::PaperEnd),
+      OverScan(*this, KRV400Row("OverScan"), Function::OverScan),
+      Deskew(*this, KRV400Row("Deskew"), Function::Deskew),
+      Crop(*this, KRV400Row("Crop"), Function::Crop),
+      KRV400_TAG(DetectPageSize),
+      KRV400_TAG(ScannerBitsPerPixel),
+      KRV400_TAG(ClearCounter),
+      DoubleFeedDetection(*this, KRV400Row("DoubleFeedDetection"), Function::DoubleFeed),
+      DFDetectPaperThickness(*this, KRV400Row("DFDetectPaperThickness"), Function::PaperThickness),
+      KRV400_TAG(RollerText),
+      KRV400_TAG(CounterString),
+      KRV400_TAG(ShowAgainLater) {}
+
+#undef KRV400_TAG
 
 KRV400DriverC::~KRV400DriverC() = default;
 
 SDKDefPair* KRV400DriverC::GetConfigRecords() { return KRV400ConfigRecords; }
+
+KRV400DriverC& KRV400Device(SDKTagBaseC& tag) { return static_cast<KRV400DriverC&>(tag.GetDriver()); }
 
 std::unique_ptr<SDKDriverBaseC> CreateDriver() { return std::make_unique<KRV400DriverC>(); }
 

@@ -11,13 +11,21 @@
 #include <vector>
 
 #include "device/krv400caps.h"
+#include "device/krv400geomtags.h"
 #include "device/krv400io.h"
 #include "device/krv400page.h"
 #include "device/krv400para.h"
+
+#include "device/krv400papertags.h"
+#include "device/krv400sessiontags.h"
 #include "device/krv400tags.h"
 #include "device/krv400tokens.h"
+#include "device/krv400tonetags.h"
+#include "framework/sdkareatags.h"
 #include "framework/sdkdrvr.h"
+#include "framework/sdkimgtags.h"
 #include "framework/sdknettags.h"
+#include "framework/sdkrestags.h"
 #include "framework/sdkseltags.h"
 #include "include/sdkdefv.h"
 
@@ -141,9 +149,15 @@ class KRV400DriverC : public SDKDriverBaseC, public virtual KRV400IoC {
   void StorePageGeometry(std::string_view tokens, uint32_t pixels, uint32_t pad, uint32_t lines);
   size_t BytesPerLine(uint32_t pixelsPerLine);
   // What the scanner sends per pixel: 24, 8 or 1 bits.
-  long ScannerBitsPerPixel();
+  long ScannedBitsPerPixel();
   const KRV400PageC& GetFrontPage() const { return frontPage_; }
   const KRV400PageC& GetBackPage() const { return backPage_; }
+
+  // ---- The About page's state that the settings read ----
+  // Set while the About page shows a scanner the transport does not
+  // simulate; clear when the driver is opened. Host thread only.
+  bool IsAboutPageOpen() const { return aboutPageOpen_; }
+  void SetAboutPageOpen(bool open) { aboutPageOpen_ = open; }
 
  protected:
   // The Still Image transport lists without probing while the device list
@@ -175,41 +189,158 @@ class KRV400DriverC : public SDKDriverBaseC, public virtual KRV400IoC {
   std::atomic<bool> stopRequested_{false};
   long waitCancelToFinish_ = KRV_WAIT_CANCEL_TO_FINISH_DEFAULT;
   long waitCountersToFinish_ = KRV_WAIT_COUNTERS_TO_FINISH_DEFAULT;
+  bool aboutPageOpen_ = false;
 
-  // ---- Configuration settings: the host sees them as soon as the driver
-  // is open, so that it can select the scanner and set up sharing first ----
+  // ---- The settings, in the catalogue's order (krv400catalogue.h); each
+  // member is named as its setting ----
+ public:
+  KRV400ManufacturerTagC Manufacturer;
+  KRV400ScannerModelTagC ScannerModel;
   // The connection that a serving program hands to this instance.
-  KRV400LongAnyTagC networkSocketHandle_;
-  KRV400LongAnyTagC networkSocketTimeout_;
-  KRV400TextTagC networkConnectionInfo_;
-  KRV400LongAnyTagC networkYieldProc_;
-  KRV400LongAnyTagC networkYieldProcParam_;
+  KRV400LongTagC NetworkSocketHandle;
+  KRV400LongTagC NetworkSocketTimeout;
+  KRV400TextTagC NetworkConnectionInfo;
+  KRV400LongTagC NetworkYieldProc;
+  KRV400LongTagC NetworkYieldProcParam;
   // Enablers of the network manager's buttons.
-  SDKTagNetworkSelectedC networkNetworkSelected_;
-  SDKTagNetworkSelectedC networkLocalSelected_;
-  SDKTagNetworkSelectedC networkSharedSelected_;
+  KRV400TagC<SDKTagNetworkSelectedC> NetworkNetworkSelected;
+  KRV400TagC<SDKTagNetworkSelectedC> NetworkLocalSelected;
+  KRV400TagC<SDKTagNetworkSelectedC> NetworkSharedSelected;
   // The network scanner entry the user is adding: how its server is named
   // (0 computer name, 1 address and port), the name or the address and
   // port, the share and the user on it, and the time-out.
-  KRV400LongListTagC networkAddServerType_;
-  KRV400ServerFieldTagC<KRV400TextTagC> networkAddServerName_;
-  KRV400ServerFieldTagC<KRV400TextTagC> networkAddServerIP_;
-  KRV400ServerFieldTagC<KRV400LongRangeTagC> networkAddServerPort_;
-  KRV400TextTagC networkAddShareName_;
-  KRV400TextTagC networkAddUserName_;
-  KRV400LongRangeTagC networkAddTimeout_;
-  KRV400ServerFieldTagC<KRV400TextTagC> networkPortNumberText_;
-  SDKTagNetworkDisableNetworkingC networkDisableNetworking_;
-  SDKTagNetworkDisableNetworkingDialogC networkDisableNetworkingDialog_;
-  KRV400ServerFieldTagC<KRV400TextTagC> networkIPText_;
-  KRV400LongListTagC supportsCitrix_;
-  SDKTagNotUsingCitrixC notUsingCitrix_;
+  KRV400LongTagC NetworkAddServerType;
+  KRV400ServerFieldTagC<KRV400TextTagC> NetworkAddServerName;
+  KRV400ServerFieldTagC<KRV400TextTagC> NetworkAddServerIP;
+  KRV400ServerFieldTagC<KRV400LongTagC> NetworkAddServerPort;
+  KRV400TextTagC NetworkAddShareName;
+  KRV400TextTagC NetworkAddUserName;
+  KRV400LongTagC NetworkAddTimeout;
+  KRV400ServerFieldTagC<KRV400TextTagC> NetworkPortNumberText;
+  KRV400TagC<SDKTagNetworkDisableNetworkingC> NetworkDisableNetworking;
+  KRV400TagC<SDKTagNetworkDisableNetworkingDialogC> NetworkDisableNetworkingDialog;
+  KRV400ServerFieldTagC<KRV400TextTagC> NetworkIPText;
+  // The scanner's own network link: the address being entered and the
+  // stored addresses.
+  KRV400TextTagC NetworkAddServerIPTovak;
+  KRV400TextTagC NetworkNetworkConfigTovak;
+  KRV400LongTagC NetworkNetworkSelectedTovak;
+  // Presets.
+  KRV400TextTagC ProfileNewName;
+  KRV400TextTagC ProfileNewDescription;
+  KRV400TextTagC ProfileNameSelect;
+  KRV400TextTagC ProfileReadOnlyName;
+  KRV400LongTagC ProfileDialogUpdate;
+  KRV400LongTagC ProfileNameSelectUpdate;
+  KRV400LongTagC ProfileUnprotectedEnabler;
+  KRV400LongTagC SupportsCitrix;
+  KRV400TagC<SDKTagNotUsingCitrixC> NotUsingCitrix;
+  KRV400LongTagC ChoiceModification;
+  KRV400TextTagC PresetPanelLabel;
   // The scanner selection.
-  SDKTagConfigurationsC configurations_;
-  SDKTagScannerIdC scannerId_;
-  SDKTagRescanC rescan_;
-  KRV400Config1TagC config1_;
-
-  // ---- The standard scan settings, published at the start ----
-  KRV400ScanSettingsC scanSettings_{*this};
+  KRV400LongTagC ScannerConnected;
+  KRV400TagC<SDKTagConfigurationsC> Configurations;
+  KRV400TagC<SDKTagScannerIdC> ScannerID;
+  KRV400TagC<SDKTagRescanC> Rescan;
+  KRV400TagC<SDKTagDefaultPageSizeC> DefaultPageSize;
+  KRV400Config1TagC Config_1;
+  KRV400TagC<SDKTagPlatenLengthC> PlatenLength;
+  // The paper source and the scan run.
+  KRV400FeederTagC Feeder;
+  KRV400ScanTypeTagC ScanType;
+  KRV400LongTagC ScanAhead;
+  KRV400ScanAheadMaxPagesTagC ScanAheadMaxPages;
+  KRV400LongTagC ScanAheadPages;
+  // Windows, the page and the scan area.
+  KRV400TagC<SDKTagWindowC> Window;
+  KRV400TagC<SDKTagSubWindowC> SubWindow;
+  KRV400TagC<SDKTagSubWindowCountC> SubWindowCount;
+  KRV400TagC<SDKTagWindowCountFrontC> WindowCountFront;
+  KRV400TagC<SDKTagWindowCountBackC> WindowCountBack;
+  KRV400PageSizeTagC PageSize;
+  KRV400CustomPageSizeTagC<SDKTagCustomPageSizeWidthInchC> CustomPageSizeWidthInch;
+  KRV400CustomPageSizeTagC<SDKTagCustomPageSizeLengthInchC> CustomPageSizeLengthInch;
+  KRV400XResolutionTagC XResolution;
+  KRV400TagC<SDKTagYResolutionC> YResolution;
+  KRV400ScanOrientationTagC ScanOrientation;
+  KRV400TagC<SDKTagDataOrientationC> DataOrientation;
+  KRV400PageOrientationTagC PageOrientation;
+  KRV400FeedOrientationTagC FeedOrientation;
+  KRV400TagC<SDKTagTotalOrientationC> TotalOrientation;
+  KRV400SnapCoordsTagC SnapCoords;
+  KRV400TagC<SDKTagUnitsC> Units;
+  KRV400TagC<SDKTagXPositionC> XPosition;
+  KRV400TagC<SDKTagYPositionC> YPosition;
+  KRV400TagC<SDKTagImageWidthC> ImageWidth;
+  KRV400TagC<SDKTagImageLengthC> ImageLength;
+  KRV400AreaInchTagC<SDKTagXPositionInchC> XPositionInch;
+  KRV400AreaInchTagC<SDKTagYPositionInchC> YPositionInch;
+  KRV400AreaInchTagC<SDKTagImageWidthInchC> ImageWidthInch;
+  KRV400AreaInchTagC<SDKTagImageLengthInchC> ImageLengthInch;
+  // The image format and its tone.
+  KRV400TagC<SDKTagModeC> Mode;
+  KRV400TagC<SDKTagDitherC> Dither;
+  KRV400TagC<SDKTagSamplesPerPixelC> SamplesPerPixel;
+  KRV400TagC<SDKTagBitsPerSampleC> BitsPerSample;
+  KRV400TagC<SDKTagPhotoMetricC> PhotoMetric;
+  KRV400TagC<SDKTagCompressionC> Compression;
+  KRV400TagC<SDKTagPlanarConfigurationC> PlanarConfiguration;
+  KRV400TagC<SDKTagFillOrderC> FillOrder;
+  KRV400JpegQualityTagC JpegQFactor;
+  KRV400AutoBrightnessContrastTagC UIAutoBrightnessContrast;
+  KRV400AutoLevelTagC<SDKTagBrightnessAutoC> BrightnessAuto;
+  KRV400LevelTagC<SDKTagBrightnessManualC> BrightnessManual;
+  KRV400LevelTagC<SDKTagBrightnessC> Brightness;
+  KRV400AutoLevelTagC<SDKTagContrastAutoC> ContrastAuto;
+  KRV400LevelTagC<SDKTagContrastManualC> ContrastManual;
+  KRV400LevelTagC<SDKTagContrastC> Contrast;
+  // Preview, dialogs and the host's run of a scan.
+  KRV400TagC<SDKTagPreviewResolutionC> PreviewResolution;
+  KRV400TagC<SDKTagPreviewModeC> PreviewMode;
+  KRV400TagC<SDKTagPreviewSpeedC> PreviewSpeed;
+  KRV400TagC<SDKTagPreviewCallbackC> PreviewCallback;
+  KRV400LongTagC MoreSettings;
+  KRV400LongTagC ExtendedDialog;
+  KRV400LongTagC YieldProc;
+  KRV400TagC<SDKTagUseOldAffectsC> UseOldAffects;
+  KRV400LongTagC Bufsize;
+  KRV400LongTagC MaxTime;
+  KRV400LongTagC Bell;
+  KRV400LongTagC NopageTimeout;
+  KRV400MaxPagesTagC MaxPages;
+  KRV400LongTagC FilterEnabled;
+  KRV400TextTagC FilterParameters;
+  KRV400LongTagC FilterConfigureDlg;
+  KRV400TextTagC CopyrightInfo;
+  // Gamma.
+  KRV400UnsharpMaskTagC UnsharpMaskCheckbox;
+  KRV400GammaTagC Gamma;
+  KRV400GammaDownloadTagC GammaGrayDownloadSupported;
+  KRV400GammaDownloadTagC GammaRedDownloadSupported;
+  KRV400GammaDownloadTagC GammaBlueDownloadSupported;
+  KRV400GammaDownloadTagC GammaGreenDownloadSupported;
+  KRV400LongTagC GammaDataGray;
+  KRV400LongTagC GammaLengthGray;
+  KRV400LongTagC GammaDataRed;
+  KRV400LongTagC GammaLengthRed;
+  KRV400LongTagC GammaDataGreen;
+  KRV400LongTagC GammaLengthGreen;
+  KRV400LongTagC GammaDataBlue;
+  KRV400LongTagC GammaLengthBlue;
+  KRV400ThresholdTagC Threshold;
+  KRV400DropoutColorTagC DropoutColor;
+  // The feeder's functions and the consumables.
+  KRV400LongTagC DraftMode;
+  KRV400FeederSwitchTagC DFDetectLengthEnable;
+  KRV400FeederSwitchTagC OverScan;
+  KRV400FeederSwitchTagC Deskew;
+  KRV400FeederSwitchTagC Crop;
+  KRV400DetectPageSizeTagC DetectPageSize;
+  KRV400ScannerBitsPerPixelTagC ScannerBitsPerPixel;
+  KRV400ClearCounterTagC ClearCounter;
+  KRV400FeederSwitchTagC DoubleFeedDetection;
+  KRV400FeederSwitchTagC DFDetectPaperThickness;
+  KRV400RollerTextTagC RollerText;
+  StringHoldingLongTagBaseC CounterString;
+  KRV400LongTagC ShowAgainLater;
 };

@@ -7,6 +7,7 @@
 #include <array>
 #include <atomic>
 #include <cstring>
+#include <string>
 
 #include "device/krv400netpacket.h"
 #include "device/krv400tokens.h"
@@ -25,6 +26,13 @@ namespace {
 std::atomic<int32_t> lastResult{0};
 std::atomic<uint32_t> lastReadSize{0};
 
+CommandResult LastResult() {
+  CommandResult result;
+  result.SetResult(lastResult.load());
+  result.SetReadSize(lastReadSize.load());
+  return result;
+}
+
 // The INQUIRY for 36 bytes that a pass-through transport without a route
 // does not carry out.
 constexpr std::array<uint8_t, SCSI_CDB6_LENGTH> kStandardInquiry = {
@@ -33,6 +41,10 @@ constexpr std::array<uint8_t, SCSI_CDB6_LENGTH> kStandardInquiry = {
 bool IsStandardInquiry(std::span<const uint8_t> command) {
   return command.size() >= kStandardInquiry.size() &&
          std::equal(kStandardInquiry.begin(), kStandardInquiry.end(), command.begin());
+}
+
+bool IsOwnNetworkName(const char* name) {
+  return strncasecmp(name, KRV_NETWORK_NAME_PREFIX, std::strlen(KRV_NETWORK_NAME_PREFIX)) == 0;
 }
 
 }  // namespace
@@ -74,6 +86,37 @@ void KRV400IoC::ReleaseNetworkLink() {
   if (!IsNetworkLinkInUse() || linkSessionClosed_) return;
   link_->CloseSession();
   linkSessionClosed_ = true;
+}
+
+void KRV400IoC::Select(const char* name) {
+  Disconnect();
+  if (!IsOwnNetworkName(name)) {
+    try {
+      SDKNetworkDevC::Select(name);
+    } catch (const SDKErrorC&) {
+      Sleep(KRV_RECONNECT_WAIT_MS);
+      SDKNetworkDevC::Select(name);
+    }
+    return;
+  }
+  SetStateFlag(0);
+  // The prefix, the opening bracket and at least one character.
+  const size_t prefix = std::strlen(KRV_NETWORK_NAME_PREFIX);
+  if (std::strlen(name) <= prefix + 1) SDKThrow(SDK_ERR_BAD_NETWORK_NAME);
+  std::string address(name + prefix + 1);
+  if (address.size() >= 2) address.pop_back();
+  Connect(address.c_str());
+  ClearScsiMode();
+}
+
+void KRV400IoC::Deselect() {
+  Disconnect();
+  SDKNetworkDevC::Deselect();
+  EndNetworkMode();
+}
+
+bool KRV400IoC::MatchInquiry(const char* hex, const char* mask, long length) {
+  return IsNetworkLinkInUse() || SDKNetworkDevC::MatchInquiry(hex, mask, length);
 }
 
 void KRV400IoC::SetExpectedReplyLength(uint32_t length) {
@@ -207,36 +250,34 @@ void KRV400IoC::ServeGenericCDB(std::span<const uint8_t> command, std::span<uint
     if (direction == SDK_DIR_IN) std::fill(data.begin(), data.end(), 0);
     return;
   }
+  if (IsNetworkMode()) {
+    ExecuteRemoteCommand(command, static_cast<uint32_t>(command.size()), data, direction);
+    return;
+  }
+  // The serving end's model check may never have run to make it.
+  if (IsServing() && !imageLib_) imageLib_ = CreateImageHelperLib(*this);
   AdjustForWow64();
   GenericCDB request;
   request.Assign(command);
-  switch (request.GetOperationCode()) {
-    case SDK_GENERIC_REPORT_RESULT: {
-      CommandResult result;
-      result.SetResult(lastResult.load());
-      result.SetReadSize(lastReadSize.load());
-      std::copy_n(result.GetBuffer(), std::min<size_t>(result.GetLength(), data.size()), data.begin());
-      break;
-    }
-    case SDK_GENERIC_READ:
-      std::fill(data.begin(), data.end(), KRV_UNREAD_FILL);
-      try {
-        lastResult = static_cast<int32_t>(ServeRead(data));
-        lastReadSize = static_cast<uint32_t>(data.size());
-      } catch (const SDKErrorC& error) {
-        lastResult = static_cast<int32_t>(error.code);
-      }
-      break;
-    case SDK_GENERIC_WRITE:
-      try {
-        lastResult = static_cast<int32_t>(ServeWrite(data));
-      } catch (const SDKErrorC& error) {
-        lastResult = static_cast<int32_t>(error.code);
-      }
-      break;
-    default:
-      break;
+  const uint32_t operation = request.GetOperationCode();
+  if (operation == SDK_GENERIC_REPORT_RESULT) {
+    const CommandResult result = LastResult();
+    std::copy_n(result.GetBuffer(), std::min<size_t>(result.GetLength(), data.size()), data.begin());
+    return;
   }
+  if (operation != SDK_GENERIC_READ && operation != SDK_GENERIC_WRITE) return;
+  try {
+    if (operation == SDK_GENERIC_READ) {
+      std::fill(data.begin(), data.end(), KRV_UNREAD_FILL);
+      lastResult = static_cast<int32_t>(ServeRead(data));
+      lastReadSize = static_cast<uint32_t>(data.size());
+    } else {
+      lastResult = static_cast<int32_t>(ServeWrite(data));
+    }
+  } catch (const SDKErrorC& error) {
+    lastResult = static_cast<int32_t>(error.code);
+  }
+  if (IsServing()) KeepStatusData(LastResult());
 }
 
 bool KRV400IoC::AcceptsStiDeviceName(const char* name) {

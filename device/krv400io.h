@@ -7,8 +7,10 @@
 // with the raw Still Image transfers and keeps the result of.
 //
 // KRV400IoC is a virtual base of the driver object over the kit's
-// transports, sharing its SDKDevC part with every transport layered into
-// it. It owns the network link and the maker's image libraries.
+// transports, the network device at their top, sharing its SDKDevC part
+// with every transport layered into it. It chooses between the scanner's
+// own network link and the kit's devices, and owns the network link and the
+// maker's image libraries.
 #pragma once
 
 #include <cstdint>
@@ -17,18 +19,23 @@
 
 #include "device/krv400imagelib.h"
 #include "device/krv400link.h"
-#include "include/sdkpsthr.h"
+#include "include/sdknetdev.h"
+
+// What the name of a scanner on its own network link begins with; the
+// address follows in round brackets. Compared without regard to case.
+constexpr const char* KRV_NETWORK_NAME_PREFIX = "TOVAK Network - ";
 
 // What a Still Image device's name begins with when it is one of the family.
 constexpr const char* KRV_FAMILY_TITLE = "TOVAK KR-2400/3400/4400";
 
-// How long a connect that raised waits before its one more attempt.
+// How long a connect or a selection that raised waits before its one more
+// attempt.
 constexpr DWORD KRV_RECONNECT_WAIT_MS = 5000;
 
 // The byte a read request fills its data with before it is carried out.
 constexpr uint8_t KRV_UNREAD_FILL = 0xAC;
 
-class KRV400IoC : public virtual SDKSTIPassthroughC {
+class KRV400IoC : public virtual SDKNetworkDevC {
  public:
   KRV400IoC();
   ~KRV400IoC() override;
@@ -47,6 +54,20 @@ class KRV400IoC : public virtual SDKSTIPassthroughC {
   // The bytes the scanner is to answer the next write with; only the
   // network link needs to know.
   void SetExpectedReplyLength(uint32_t length);
+
+  // ---- Selection ----
+  // A name with KRV_NETWORK_NAME_PREFIX connects the network link to the
+  // address in its brackets (SDK_ERR_BAD_NETWORK_NAME when there is none);
+  // the device is then no simulation and no SCSI device. Any other name is
+  // the network device's, tried once more after KRV_RECONNECT_WAIT_MS when
+  // it raises; that error passes. Either way the link of an earlier
+  // selection is dropped first.
+  void Select(const char* name) override;
+  // Drops the link, ends the network device's selection and its remote mode.
+  void Deselect() override;
+  // A scanner on the network link, like a shared one, is not asked for its
+  // inquiry data: its INFO reply names the model.
+  bool MatchInquiry(const char* hex, const char* mask, long length) override;
 
   // ---- The transport's Read and Write ----
   // A SCSI device's READ; else over the network link, where a read that
@@ -79,12 +100,16 @@ class KRV400IoC : public virtual SDKSTIPassthroughC {
   // for 36 bytes is not carried out (the data keep what they held); every
   // other command goes to ServeGenericCDB.
   void PassThrough(std::span<const uint8_t> command, std::span<uint8_t> data, uint32_t direction);
-  // Carries out a GenericCDB request for this instance's device, under the
-  // device lock, and keeps its result for the next report request; nothing
-  // is raised to the caller. A failed raw Still Image transfer is
+  // A client of a shared scanner sends the request to the computer that
+  // serves it, where the request's errors are raised. Otherwise carries out
+  // a GenericCDB request for this instance's device, under the device lock,
+  // and keeps its result for the next report request; nothing is raised to
+  // the caller. A failed raw Still Image transfer is
   // KRV_ERR_SESSION_REFUSED; a device that no transport reaches
-  // KRV_ERR_NOT_RESPONDING. Runs on the thread that executes pass-through
-  // commands (for a shared scanner, the serving side's).
+  // KRV_ERR_NOT_RESPONDING. While serving, the request's CommandResult is
+  // also kept for the client's status request. Runs on the thread that
+  // executes pass-through commands (for a shared scanner, the serving
+  // side's).
   void ServeGenericCDB(std::span<const uint8_t> command, std::span<uint8_t> data, uint32_t direction);
 
   // Whether a Still Image device of that name is one of the family.

@@ -50,13 +50,13 @@ KRV400ParaInputC KRV400DriverC::ReadParaInput() {
   in.crop = DeviceSetting("Crop", 0);
   in.deskew = DeviceSetting("Deskew", 0);
   in.dropoutColor = DeviceSetting("DropoutColor", 0);
-  in.brightnessAuto = scanSettings_.brightnessAuto.GetLong(0);
-  in.contrastAuto = scanSettings_.contrastAuto.GetLong(0);
+  in.brightnessAuto = BrightnessAuto.GetLong(0);
+  in.contrastAuto = ContrastAuto.GetLong(0);
   // The switch reads on when either automatic level is on.
   in.uiAutoBrightnessContrast =
       DeviceSetting("UIAutoBrightnessContrast", in.brightnessAuto == 1 || in.contrastAuto == 1 ? 1 : 0);
-  in.brightnessManual = scanSettings_.brightnessManual.GetLong(0);
-  in.contrastManual = scanSettings_.contrastManual.GetLong(0);
+  in.brightnessManual = BrightnessManual.GetLong(0);
+  in.contrastManual = ContrastManual.GetLong(0);
   const KRV400CapabilitiesC& caps = deviceCaps_;
   const bool jpegRange = caps.jpegQualityMin != 0 || caps.jpegQualityMax != 0;
   in.jpegQFactor = DeviceSetting("JpegQFactor", jpegRange ? caps.jpegQualityDefault : kJpegQualityFallback);
@@ -73,12 +73,12 @@ KRV400ParaInputC KRV400DriverC::ReadParaInput() {
     if (length < 0 || length > static_cast<long>(KRV_GAMMA_TABLE_SIZE)) SDKThrow(SDK_ERR_NOT_SUPPORTED);
     for (long i = 0; i < length; ++i) in.userGamma[c].push_back(data->GetLong(i));
   }
-  in.xResolution = RatOf(scanSettings_.xResolution);
-  in.xPositionInch = RatOf(scanSettings_.xPositionInch);
-  in.yPositionInch = RatOf(scanSettings_.yPositionInch);
-  in.imageWidthInch = RatOf(scanSettings_.imageWidthInch);
-  in.imageLengthInch = RatOf(scanSettings_.imageLengthInch);
-  SDKFindPageDimensions(scanSettings_.pageSize, &in.pageWidthInch, &in.pageLengthInch);
+  in.xResolution = RatOf(XResolution);
+  in.xPositionInch = RatOf(XPositionInch);
+  in.yPositionInch = RatOf(YPositionInch);
+  in.imageWidthInch = RatOf(ImageWidthInch);
+  in.imageLengthInch = RatOf(ImageLengthInch);
+  SDKFindPageDimensions(PageSize, &in.pageWidthInch, &in.pageLengthInch);
   in.pageOrientation = DeviceSetting("PageOrientation", 1);
   in.feedOrientation = DeviceSetting("FeedOrientation", 1);
   return in;

@@ -1,97 +1,79 @@
-// The choices of the driver's settings that are declared as data.
+// The choices that catalogue rows declare, and the settings whose rules
+// are a few lines.
 #include "device/krv400tags.h"
 
 #include <string_view>
+#include <vector>
 
-#include "framework/sdkdrvr.h"
+#include "framework/sdkstdtags.h"
 #include "framework/sdktext.h"
 
 namespace {
 
 // How the scanner's network link names the scanners it reaches.
-constexpr const char* kOwnNetworkPrefix = "TOVAK Network - ";
+constexpr std::string_view kOwnNetworkPrefix = "TOVAK Network - ";
 
-const SDKLongC kSwitch[] = {0, 1};
-const SDKLongC kSubWindows[] = {0};
-const SDKLongC kUnits[] = {0, 1, 2, 3};
-constexpr long kUnitsDefault = SDK_UNIT_INCHES;
-const SDKLongC kAllTurns[] = {1, 2, 3, 4};
-const SDKLongC kHalfTurn[] = {1, 3};
-const SDKLongC kPageTurn[] = {1, 2};
-const SDKLongC kNoTurn[] = {1};
+constexpr const char* kWindowIndex[] = {"Window"};
+constexpr const char* kAreaIndex[] = {"Window", "SubWindow"};
+constexpr const char* kModeIndex[] = {"Mode"};
+
+std::unique_ptr<SDKChoiceBaseC> NumberChoice(SDKTagBaseC& tag, const KRV400ChoiceC& choice) {
+  const SDKNumberListsC* lists = tag.GetNumberValueLists() ? tag.GetNumberValueLists()->GetValueLists() : nullptr;
+  switch (choice.kind) {
+    case KRV400ChoiceKindC::List:
+      return std::make_unique<SDKComputedListLongC>(
+          std::vector<SDKLongC>(std::begin(choice.items), std::begin(choice.items) + choice.count),
+          choice.defaultValue, lists);
+    case KRV400ChoiceKindC::Range:
+      return std::make_unique<SDKChoiceRangeC>(SDKRatC(choice.minimum), SDKRatC(choice.maximum), SDKRatC(choice.step),
+                                               SDKRatC(choice.defaultValue), choice.defaultCount, lists);
+    default:
+      return nullptr;
+  }
+}
+
+std::unique_ptr<SDKChoiceBaseC> TextChoice(SDKTagBaseC& tag, const KRV400ChoiceC& choice, std::string& translated) {
+  const char* text = choice.translated ? SDKTranslateText(choice.text) : choice.text;
+  switch (choice.kind) {
+    case KRV400ChoiceKindC::Any:
+      return std::make_unique<SDKChoiceAnyAsciiC>(tag, text, 1);
+    case KRV400ChoiceKindC::OneText:
+      // The one-text choice does not copy its text.
+      if (translated != text) translated = text;
+      return std::make_unique<SDKChoiceOneAsciiC>(translated.c_str());
+    default:
+      return nullptr;
+  }
+}
 
 }  // namespace
 
-std::unique_ptr<SDKChoiceBaseC> KRV400LongListTagC::CreateOwnChoice() {
-  return std::make_unique<SDKChoiceListLongC>(items_, default_, GetValueLists());
+std::unique_ptr<SDKChoiceBaseC> KRV400RowChoice(SDKTagBaseC& tag, const KRV400TagRowC& row, std::string& translated) {
+  if (row.type == KRV400TypeC::Text) return TextChoice(tag, row.choice, translated);
+  return NumberChoice(tag, row.choice);
 }
 
-std::unique_ptr<SDKChoiceBaseC> KRV400LongRangeTagC::CreateOwnChoice() {
-  return std::make_unique<SDKChoiceRangeC>(SDKRatC(minimum_), SDKRatC(maximum_), SDKRatC(step_), SDKRatC(default_),
-                                           1, GetValueLists());
+std::span<const char* const> KRV400RowIndexTags(const KRV400TagRowC& row) {
+  switch (row.index) {
+    case KRV400IndexC::Window:
+      return kWindowIndex;
+    case KRV400IndexC::WindowSubWindow:
+      return kAreaIndex;
+    case KRV400IndexC::Mode:
+      return kModeIndex;
+    case KRV400IndexC::None:
+      break;
+  }
+  return {};
 }
 
-std::unique_ptr<SDKChoiceBaseC> KRV400TextTagC::CreateOwnChoice() {
-  return std::make_unique<SDKChoiceAnyAsciiC>(*this, default_, 1);
+const char* KRV400TextTagC::GetDisabledValue() {
+  const char* text = GetRow().choice.text;
+  return text ? text : "";
 }
 
 bool KRV400Config1TagC::IsListedWithoutInquiry(const std::string& device) {
-  const std::string prefix = device.substr(0, std::string_view(kOwnNetworkPrefix).size());
-  return SDKEqualsNoCase(prefix.c_str(), kOwnNetworkPrefix) || ConfigListTagBaseC::IsListedWithoutInquiry(device);
+  const std::string prefix = device.substr(0, kOwnNetworkPrefix.size());
+  return SDKEqualsNoCase(prefix.c_str(), std::string(kOwnNetworkPrefix).c_str()) ||
+         ConfigListTagBaseC::IsListedWithoutInquiry(device);
 }
-
-template <class Standard>
-KRV400AutoLevelTagC<Standard>::KRV400AutoLevelTagC(SDKDriverBaseC& driver)
-    : SDKListedTagC<Standard>(driver, kSwitch, 0) {}
-
-template <class Standard>
-bool KRV400AutoLevelTagC<Standard>::IsEnabled() {
-  return this->GetDriver().IsImageType(SDK_KIND_BITONAL);
-}
-
-template class KRV400AutoLevelTagC<SDKTagBrightnessAutoC>;
-template class KRV400AutoLevelTagC<SDKTagContrastAutoC>;
-
-std::unique_ptr<SDKChoiceBaseC> KRV400ScanOrientationTagC::CreateOwnChoice() {
-  SDKDriverBaseC& d = GetDriver();
-  const bool kitTurns = d.GetCapabilities().kitOrientation;
-  const bool pageTurns = d.CanTurnPage();
-  std::span<const SDKLongC> items = kNoTurn;
-  if (kitTurns && pageTurns)
-    items = kAllTurns;
-  else if (kitTurns)
-    items = kHalfTurn;
-  else if (pageTurns)
-    items = kPageTurn;
-  return std::make_unique<SDKChoiceListLongC>(items, 1, GetValueLists());
-}
-
-KRV400ScanSettingsC::KRV400ScanSettingsC(SDKDriverBaseC& driver)
-    : window(driver),
-      subWindow(driver, kSubWindows, 0),
-      units(driver, kUnits, kUnitsDefault),
-      samplesPerPixel(driver),
-      bitsPerSample(driver),
-      compression(driver),
-      photoMetric(driver),
-      mode(driver),
-      scanOrientation(driver),
-      dataOrientation(driver),
-      xResolution(driver),
-      yResolution(driver),
-      pageSize(driver),
-      xPositionInch(driver),
-      yPositionInch(driver),
-      imageWidthInch(driver),
-      imageLengthInch(driver),
-      xPosition(driver),
-      yPosition(driver),
-      imageWidth(driver),
-      imageLength(driver),
-      useOldAffects(driver, kSwitch, 1),
-      brightness(driver),
-      brightnessAuto(driver),
-      brightnessManual(driver),
-      contrast(driver),
-      contrastAuto(driver),
-      contrastManual(driver) {}

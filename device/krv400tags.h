@@ -1,93 +1,77 @@
-// Settings of the driver whose whole behaviour is data: a host number, a
-// name, whether they are saved, and a list, range or any-text choice with
-// its default. Each reads and writes through the kit's validated access.
+// How every setting of the driver is built: one class template over the
+// kit's setting class of its value type, or over the kit's standard setting
+// that it takes, whose number, name, persistence, index tags, fixed
+// behaviour and (unless a rule builds it) choice come from the setting's
+// row of the catalogue. Settings with rules derive from it again, in one
+// file per family.
 #pragma once
 
-#include <cstdint>
 #include <memory>
 #include <span>
 #include <string>
 #include <utility>
 
-#include "framework/sdkareatags.h"
-#include "framework/sdkbritags.h"
+#include "device/krv400catalogue.h"
 #include "framework/sdkdevlist.h"
-#include "framework/sdkimgtags.h"
-#include "framework/sdkrestags.h"
-#include "framework/sdkstdtags.h"
-#include "framework/sdkwintags.h"
 #include "include/sdkchoic.h"
 #include "include/sdktags.h"
 
-struct KRV400TagDeclC {
-  uint16_t number;
-  const char* name;
-  bool persistent;
-  // The number the dialogs' help knows the setting by; 0 for its host number.
-  uint32_t internalNumber = 0;
-};
+class KRV400DriverC;
 
-template <class Checked>
-class KRV400DeclaredTagC : public Checked {
+// The driver a setting of this driver belongs to.
+KRV400DriverC& KRV400Device(SDKTagBaseC& tag);
+
+// The choice a catalogue row declares, for a setting of the row's type;
+// null for a row whose choice a rule builds. `translated` keeps a
+// translated one-text item for as long as the setting lives.
+std::unique_ptr<SDKChoiceBaseC> KRV400RowChoice(SDKTagBaseC& tag, const KRV400TagRowC& row, std::string& translated);
+// The names of the index tags of a row.
+std::span<const char* const> KRV400RowIndexTags(const KRV400TagRowC& row);
+
+template <class Base>
+class KRV400TagC : public Base {
  public:
-  KRV400DeclaredTagC(SDKDriverBaseC& driver, const KRV400TagDeclC& decl) : Checked(driver), decl_(decl) {}
-  uint16_t GetNumber() override { return decl_.number; }
-  uint32_t GetInternalNumber() override { return decl_.internalNumber ? decl_.internalNumber : decl_.number; }
-  const char* GetName() override { return decl_.name; }
-  bool IsPersistent() override { return decl_.persistent; }
+  template <class... Args>
+  KRV400TagC(SDKDriverBaseC& driver, const KRV400TagRowC& row, Args&&... args)
+      : Base(driver, std::forward<Args>(args)...), row_(row) {}
 
- private:
-  KRV400TagDeclC decl_;
-};
-
-// A whole number from a fixed list; the items outlive the tag.
-class KRV400LongListTagC : public KRV400DeclaredTagC<SDKCheckedTagLongC> {
- public:
-  KRV400LongListTagC(SDKDriverBaseC& driver, const KRV400TagDeclC& decl, std::span<const SDKLongC> items,
-                     long defaultValue)
-      : KRV400DeclaredTagC(driver, decl), items_(items), default_(defaultValue) {}
+  uint16_t GetNumber() override { return Has(KRV400FlagC::NumberByKit) ? Base::GetNumber() : row_.number; }
+  uint32_t GetInternalNumber() override {
+    return row_.internalNumber ? row_.internalNumber : Base::GetInternalNumber();
+  }
+  bool IsPersistent() override { return row_.persistent; }
+  bool AcceptsTagMessage() override { return !Has(KRV400FlagC::NoPipelineValues); }
+  bool IsReadOnly() override { return !Has(KRV400FlagC::NeverReadOnly) && Base::IsReadOnly(); }
+  bool IsAvailable() override { return !Has(KRV400FlagC::NeverAvailable) && Base::IsAvailable(); }
+  std::span<const char* const> GetIndexTags() override { return KRV400RowIndexTags(row_); }
+  long GetLinkedItem(long i) override { return i == 0 ? row_.linkedItem : 0; }
+  const char* GetName() override { return row_.name; }
+  const KRV400TagRowC& GetRow() const { return row_; }
 
  protected:
-  std::unique_ptr<SDKChoiceBaseC> CreateOwnChoice() override;
+  std::unique_ptr<SDKChoiceBaseC> CreateOwnChoice() override {
+    if (row_.choice.kind == KRV400ChoiceKindC::Rule ||
+        (row_.choice.kind == KRV400ChoiceKindC::Any && row_.choice.text == nullptr))
+      return Base::CreateOwnChoice();
+    return KRV400RowChoice(*this, row_, translated_);
+  }
 
  private:
-  std::span<const SDKLongC> items_;
-  long default_;
+  bool Has(uint8_t flag) const { return (row_.flags & flag) != 0; }
+
+  const KRV400TagRowC& row_;
+  std::string translated_;
 };
 
-// A whole number from a minimum to a maximum by a step.
-class KRV400LongRangeTagC : public KRV400DeclaredTagC<SDKCheckedTagLongC> {
+// Settings whose whole behaviour is their row.
+using KRV400LongTagC = KRV400TagC<SDKCheckedTagLongC>;
+using KRV400RatTagC = KRV400TagC<SDKCheckedTagRatC>;
+
+// A text setting reads its row's default text while it is disabled.
+class KRV400TextTagC : public KRV400TagC<SDKCheckedTagAsciiC> {
  public:
-  KRV400LongRangeTagC(SDKDriverBaseC& driver, const KRV400TagDeclC& decl, long minimum, long maximum, long step,
-                      long defaultValue)
-      : KRV400DeclaredTagC(driver, decl), minimum_(minimum), maximum_(maximum), step_(step), default_(defaultValue) {}
-
- protected:
-  std::unique_ptr<SDKChoiceBaseC> CreateOwnChoice() override;
-
- private:
-  long minimum_;
-  long maximum_;
-  long step_;
-  long default_;
-};
-
-// Any whole number.
-using KRV400LongAnyTagC = KRV400DeclaredTagC<SDKCheckedTagLongC>;
-
-// Any text, with a default text that outlives the tag; while disabled it
-// reads that default.
-class KRV400TextTagC : public KRV400DeclaredTagC<SDKCheckedTagAsciiC> {
- public:
-  KRV400TextTagC(SDKDriverBaseC& driver, const KRV400TagDeclC& decl, const char* defaultText)
-      : KRV400DeclaredTagC(driver, decl), default_(defaultText) {}
-  const char* GetDisabledValue() override { return default_; }
-
- protected:
-  std::unique_ptr<SDKChoiceBaseC> CreateOwnChoice() override;
-
- private:
-  const char* default_;
+  using KRV400TagC::KRV400TagC;
+  const char* GetDisabledValue() override;
 };
 
 // A field of the network scanner entry being added: the computer name is
@@ -108,85 +92,10 @@ class KRV400ServerFieldTagC : public Base {
 
 // The device list: the scanner's own network link lists its addresses
 // under every model, as the network devices are.
-class KRV400Config1TagC : public ConfigListTagBaseC {
+class KRV400Config1TagC : public KRV400TagC<ConfigListTagBaseC> {
  public:
-  explicit KRV400Config1TagC(SDKDriverBaseC& driver) : ConfigListTagBaseC(driver) {}
+  using KRV400TagC::KRV400TagC;
 
  protected:
   bool IsListedWithoutInquiry(const std::string& device) override;
-};
-
-// ---- Standard scan settings: the kit's standard settings with the rules
-// the scanner declares for them ----
-
-// Takes no values from the scan pipeline's tag messages: the image
-// attributes a scan posts go to the host, not back into the setting.
-template <class Standard>
-class KRV400NoTagMessageC : public Standard {
- public:
-  using Standard::Standard;
-  bool AcceptsTagMessage() override { return false; }
-};
-
-// A brightness or contrast setting, which reads 128 while disabled.
-template <class Standard>
-class KRV400LevelTagC : public Standard {
- public:
-  using Standard::Standard;
-  void GetDisabledValue(SDKLongC& out) override { out = 128; }
-};
-
-// The automatic brightness or contrast switch {0, 1}, default 0: for black
-// and white only.
-template <class Standard>
-class KRV400AutoLevelTagC : public SDKListedTagC<Standard> {
- public:
-  explicit KRV400AutoLevelTagC(SDKDriverBaseC& driver);
-  bool IsEnabled() override;
-};
-
-// The orientations the scanner scans in: the quarter turns when the kit
-// turns images and the page may turn, the half turn with the kit alone,
-// the page turned alone, or none.
-class KRV400ScanOrientationTagC : public KRV400NoTagMessageC<SDKTagScanOrientationC> {
- public:
-  using KRV400NoTagMessageC::KRV400NoTagMessageC;
-
- protected:
-  std::unique_ptr<SDKChoiceBaseC> CreateOwnChoice() override;
-};
-
-// The standard settings that the driver start needs, and those their rules
-// read, in the order they are registered.
-struct KRV400ScanSettingsC {
-  explicit KRV400ScanSettingsC(SDKDriverBaseC& driver);
-
-  SDKTagWindowC window;
-  SDKListedTagC<SDKTagSubWindowC> subWindow;
-  SDKListedTagC<SDKTagUnitsC> units;
-  SDKTagSamplesPerPixelC samplesPerPixel;
-  SDKTagBitsPerSampleC bitsPerSample;
-  SDKTagCompressionC compression;
-  SDKTagPhotoMetricC photoMetric;
-  SDKTagModeC mode;
-  KRV400ScanOrientationTagC scanOrientation;
-  KRV400NoTagMessageC<SDKTagDataOrientationC> dataOrientation;
-  KRV400NoTagMessageC<SDKTagXResolutionC> xResolution;
-  KRV400NoTagMessageC<SDKTagYResolutionC> yResolution;
-  SDKTagPageSizeC pageSize;
-  SDKTagXPositionInchC xPositionInch;
-  SDKTagYPositionInchC yPositionInch;
-  SDKTagImageWidthInchC imageWidthInch;
-  SDKTagImageLengthInchC imageLengthInch;
-  SDKTagXPositionC xPosition;
-  SDKTagYPositionC yPosition;
-  SDKTagImageWidthC imageWidth;
-  SDKTagImageLengthC imageLength;
-  SDKListedTagC<SDKTagUseOldAffectsC> useOldAffects;
-  KRV400LevelTagC<SDKTagBrightnessC> brightness;
-  KRV400AutoLevelTagC<SDKTagBrightnessAutoC> brightnessAuto;
-  KRV400LevelTagC<SDKTagBrightnessManualC> brightnessManual;
-  KRV400LevelTagC<SDKTagContrastC> contrast;
-  KRV400AutoLevelTagC<SDKTagContrastAutoC> contrastAuto;
-  KRV400LevelTagC<SDKTagContrastManualC> contrastManual;
 };

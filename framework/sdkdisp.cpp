@@ -129,6 +129,10 @@ const SDKDriverBaseC::Route SDKDriverBaseC::kRoutes[] = {
     {ZEF_DRV_FORWARD, &SDKDriverBaseC::OnForwardMessage},
     {ZEF_DRV_DATA, &SDKDriverBaseC::OnDataMessage},
     {ZEF_DRV_SCANAHEADCLEAR, &SDKDriverBaseC::OnScanAheadClearMessage},
+
+    {ZEF_DRV_NETWORK_RESPOND, &SDKDriverBaseC::OnNetworkRespond},
+    {ZEF_DRV_NETWORK_OPEN, &SDKDriverBaseC::OnNetworkOpen},
+    {ZEF_DRV_NETWORK_OPENDIALOG, &SDKDriverBaseC::OnNetworkOpenDialog},
 };
 
 long SDKDriverBaseC::Dispatch(SDKInstanceBlock* block, long code, long p1, void* p2) {
@@ -506,4 +510,14 @@ long SDKDriverBaseC::OnDataMessage(const SDKHostMessage& m) {
 long SDKDriverBaseC::OnScanAheadClearMessage(const SDKHostMessage& m) {
   SDKKitDefaultMessage(m.block, m.code, m.p1, m.p2);
   return ScanAheadClear();
+}
+
+// ---- Sharing: the transport's serving end and network manager ----
+
+long SDKDriverBaseC::OnNetworkRespond(const SDKHostMessage&) { return ServeClient(); }
+
+long SDKDriverBaseC::OnNetworkOpen(const SDKHostMessage&) { return ServeAttach(); }
+
+long SDKDriverBaseC::OnNetworkOpenDialog(const SDKHostMessage& m) {
+  return OpenNetworkDialog(reinterpret_cast<HWND>(m.p1), static_cast<uint32_t>(reinterpret_cast<uintptr_t>(m.p2)));
 }

@@ -697,6 +697,10 @@ class SDKDriverBaseC : public virtual SDKDevC {
   long OnNewDriverMessage(const SDKHostMessage& m);
   long OnStartDriverMessage(const SDKHostMessage& m);
   long OnEndDriverMessage(const SDKHostMessage& m);
+  // Sharing messages, answered by the transport.
+  long OnNetworkRespond(const SDKHostMessage& m);
+  long OnNetworkOpen(const SDKHostMessage& m);
+  long OnNetworkOpenDialog(const SDKHostMessage& m);
   // Runs a dialog with the setting "UseOldAffects" held at 0 and put back
   // afterwards, also when the dialog fails.
   template <class Run>

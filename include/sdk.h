@@ -147,6 +147,13 @@ constexpr uint16_t ZEF_DRV_FORWARD = 0x603;
 constexpr uint16_t ZEF_DRV_STACK = 0x604;
 constexpr uint16_t ZEF_DRV_SCANAHEADCLEAR = 0x606;
 
+// Sharing: a serving program hands a client's conversation to an instance
+// (OPEN) and has it answer the client's requests (RESPOND); OPENDIALOG
+// opens the network scanner manager.
+constexpr uint16_t ZEF_DRV_NETWORK_RESPOND = 0x668;
+constexpr uint16_t ZEF_DRV_NETWORK_OPEN = 0x669;
+constexpr uint16_t ZEF_DRV_NETWORK_OPENDIALOG = 0x66B;
+
 // Bits 12 to 15 of a code word are cleared when a message is passed on, so
 // that a code with any of them set reaches the next module as the plain code.
 constexpr uint32_t ZEF_PASS_ON_MASK = ~0xF000u;

@@ -59,7 +59,7 @@ class SDKNetworkDevC : public virtual SDKSTIPassthroughC {
   // ---- SDKDevC ----
   // "Network - " and a connection: connects and shakes hands with the
   // serving computer (SDK_ERR_NET_DISABLED while networking is off,
-  // SDK_ERR_NET_BAD_NAME for a connection without address, port or share,
+  // SDK_ERR_BAD_NETWORK_NAME for a connection without address, port or share,
   // the protocol's codes otherwise); the device is remote until the next
   // selection. Any other name is a local device's.
   void Select(const char* name) override;
@@ -130,6 +130,9 @@ class SDKNetworkDevC : public virtual SDKSTIPassthroughC {
 
  protected:
   bool IsBuildingDeviceList() const override;
+  // The driver's deselection ends the remote device's mode, so that nothing
+  // goes to a conversation that was closed.
+  void EndNetworkMode() { network_ = false; }
 
  private:
   void SelectNetworkDevice(const char* name);

@@ -35,7 +35,6 @@ constexpr long SDK_ERR_NET_CLOSED = -4641;       // the other end closed the con
 constexpr long SDK_ERR_NET_PROTOCOL = -4642;     // another version, header size or compression mode
 constexpr long SDK_ERR_NET_UNEXPECTED = -4643;   // a request the serving end does not take
 constexpr long SDK_ERR_NET_BAD_LENGTH = -4644;   // an item or a reply of the wrong length
-constexpr long SDK_ERR_NET_BAD_NAME = -4646;     // a network device name without usable address, port or share
 constexpr long SDK_ERR_NET_TIMEOUT = -4649;      // nothing came within the time-out
 constexpr long SDK_ERR_NET_DISABLED = -4651;     // networking is switched off
 

@@ -135,6 +135,10 @@ class SDKSTIPassthroughC : public virtual SDKScsiC {
   // Whether the driver is building its device list: enumeration then
   // offers the accepted devices without probing them.
   virtual bool IsBuildingDeviceList() const { return false; }
+  // A device that no SCSI address names was selected after a SCSI one (a
+  // shared scanner, the scanner's own network link): the command operations
+  // and the device's routing stop going to the SCSI part.
+  void ClearScsiMode() { scsiMode_ = false; }
 
  private:
   ScsiIoTypeSTI& Worker();

@@ -80,9 +80,10 @@ void SDKNetworkDevC::SelectNetworkDevice(const char* name) {
     std::string share;
     ParseNetworkConnection(name + std::strlen(SDK_NETWORK_NAME_PREFIX), address, port, share, nullptr, false);
     // An address that did not resolve (0) is no address either.
-    if (address == INADDR_NONE || address == 0 || port == 0 || share.empty()) SDKThrow(SDK_ERR_NET_BAD_NAME);
+    if (address == INADDR_NONE || address == 0 || port == 0 || share.empty()) SDKThrow(SDK_ERR_BAD_NETWORK_NAME);
     tcp_.Connect(address, port);
     tcp_.ClientHandshake(share.c_str(), userName.c_str());
+    ClearScsiMode();
   } catch (...) {
     network_ = false;
     throw;

@@ -22,24 +22,25 @@ TEST_F(SettingsTest, TagsListsTheDriversSettingsWithTheirChoices) {
   // Only the configuration settings are visible before the start. The
   // driver's transports find no scanner: the device list says so.
   EXPECT_EQ(run.output,
-            "NUMBER  NAME                      TYPE  VALUE               CHOICE\n"
-            "5790    NetworkSocketHandle       long  0                   any\n"
-            "5791    NetworkSocketTimeout      long  0                   any\n"
-            "5748    NetworkConnectionInfo     text  \"\"                  any\n"
-            "5824    NetworkYieldProc          long  0                   any\n"
-            "5825    NetworkYieldProcParam     long  0                   any\n"
-            "5835    NetworkAddServerType      long  0                   list: 0, 1\n"
-            "5836    NetworkAddServerName      text  \"\"                  any\n"
-            "5837    NetworkAddServerIP        text  \"\"                  list: \"\"\n"
-            "5838    NetworkAddServerPort      long  0                   list: 0\n"
-            "5829    NetworkAddShareName       text  \"\"                  any\n"
-            "5830    NetworkAddUserName        text  \"\"                  any\n"
-            "5831    NetworkAddTimeout         long  3600                range: 0 to 100000 step 1\n"
-            "5834    NetworkDisableNetworking  long  0                   list: 0, 1\n"
-            "5923    SupportsCitrix            long  1                   list: 1\n"
-            "1536    Configurations            text  \"Select Device\"     list: \"Select Device\"\n"
-            "1290    ScannerID                 text  \"\"                  any\n"
-            "1537    Config_1                  text  \"No Devices Found\"  list: \"No Devices Found\"\n");
+            "NUMBER  NAME                      TYPE  VALUE                   CHOICE\n"
+            "5790    NetworkSocketHandle       long  0                       any\n"
+            "5791    NetworkSocketTimeout      long  0                       any\n"
+            "5748    NetworkConnectionInfo     text  \"\"                      any\n"
+            "5824    NetworkYieldProc          long  0                       any\n"
+            "5825    NetworkYieldProcParam     long  0                       any\n"
+            "5835    NetworkAddServerType      long  0                       list: 0, 1\n"
+            "5836    NetworkAddServerName      text  \"\"                      any\n"
+            "5837    NetworkAddServerIP        text  \"\"                      list: \"\"\n"
+            "5838    NetworkAddServerPort      long  0                       list: 0\n"
+            "5829    NetworkAddShareName       text  \"\"                      any\n"
+            "5830    NetworkAddUserName        text  \"\"                      any\n"
+            "5831    NetworkAddTimeout         long  3600                    range: 0 to 100000 step 1\n"
+            "5834    NetworkDisableNetworking  long  0                       list: 0, 1\n"
+            "5923    SupportsCitrix            long  1                       list: 1\n"
+            "1536    Configurations            text  \"Select Device\"         list: \"Select Device\"\n"
+            "1290    ScannerID                 text  \"\"                      any\n"
+            "1538    DefaultPageSize           text  \"Letter - 8.5 x 11 in\"  list: \"Letter - 8.5 x 11 in\", \"Scanner's Maximum\"\n"
+            "1537    Config_1                  text  \"No Devices Found\"      list: \"No Devices Found\"\n");
   const ProgramRun json = RunZefhost("tags --json");
   EXPECT_EQ(json.exitCode, 0) << json.output;
   EXPECT_THAT(json.output, HasSubstr("{\"number\": 5835, \"name\": \"NetworkAddServerType\", \"type\": \"long\", "

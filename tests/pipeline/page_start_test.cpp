@@ -140,7 +140,8 @@ TEST_F(PageStart, APipelineWithFiltersHandsTheHostTheLastFiltersQueue) {
   recording.sheets = {SheetOf(2500, 1)};
   const zeftest::HostWindow window = ReadWindow(recording);
   EXPECT_EQ(window.data, SheetOf(2500, 1).front.data);
-  recording.StopScan();
+  // The stack's end waits for the run to pass its last message.
+  EXPECT_EQ(recording.CheckNextPage(1), 1) << "the feeder is empty";
   const zeftest::Lines passed = recording.Passed();
   ASSERT_FALSE(passed.empty());
   EXPECT_EQ(passed.front(), "start 1");

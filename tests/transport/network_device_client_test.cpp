@@ -140,7 +140,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, ConnectionTexts, ::testing::ValuesIn(kParseCases
 class RefusedName : public NetworkClientTest, public ::testing::WithParamInterface<std::string> {};
 
 TEST_P(RefusedName, IsRefusedAsAnUnusableNetworkName) {
-  EXPECT_EQ(RaisedCode([&] { device_.Select(NetworkName(GetParam()).c_str()); }), SDK_ERR_NET_BAD_NAME);
+  EXPECT_EQ(RaisedCode([&] { device_.Select(NetworkName(GetParam()).c_str()); }), SDK_ERR_BAD_NETWORK_NAME);
   EXPECT_FALSE(device_.IsNetworkMode());
 }
 
