@@ -23,8 +23,8 @@
 //     lowers one that rises, 2 corrects both.
 //   BlackOverscanRemoval: trims each border while its outermost row or column
 //     is dark: more than threshold percent of its pixels below contrast
-//     percent of white (grey values for one sample, the colour ones for
-//     three).
+//     percent of mid grey (the grey threshold and contrast for one sample,
+//     the colour ones for three; a pixel's value is the mean of its samples).
 //   Invert, Despeckle (one-sample images): swap black and white; clear every
 //     black pixel without a black neighbour among its four.
 //   Bar-code detection: finds the stand-in's own test code on the middle row
