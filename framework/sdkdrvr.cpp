@@ -10,6 +10,8 @@
 #include <iterator>
 
 #include "framework/sdkdevlist.h"
+#include "include/ipmgr.h"
+#include "include/sdkipstage.h"
 #include "include/sdkdef.h"
 #include "kit/lk1.h"
 
@@ -134,10 +136,11 @@ void SDKDriverBaseC::OnNewDriver() {
 
 void SDKDriverBaseC::OnStartDriver() {
   OpenDevice();
-  // The image-processing manager is made here once the scan engine has one.
+  CreateIPManager();
   SetTimeout(static_cast<uint32_t>(
       CommonCapabilities().GetLong(SDK_CAP_DEVICE_TIMEOUT.key, SDK_CAP_DEVICE_TIMEOUT.defaultValue)));
   InitCapabilities();
+  ConfigureIPManager();
   NumberTags([](SDKTagBaseC& tag) { return !IsConfigurationTag(tag); });
   LookUpStartTags();
   LookUpOptionalTags();

@@ -55,6 +55,10 @@ constexpr long SDK_LEVEL_DEEPEST = SDK_LEVEL_COUNT - 1;  // the zone level
 class ConfigListTagBaseC;
 struct SDKOpenFileRequestC;
 
+class CIPManager;
+struct IImageFilterChain;
+class SDKImageStageLinkC;
+
 // The tags that the start looks up once the other tags are numbered: by
 // host number up to Contrast, by name from Window on. A driver that lacks
 // one of them does not start (-4502).
@@ -568,6 +572,72 @@ class SDKDriverBaseC : public virtual SDKDevC {
   // Value `index` of the tag of that number, or the default without one.
   long GetLongIfPresent(uint16_t number, long index, long defaultValue);
 
+  // ---- CIPManager creation and settings (pipeline/ipmgr.cpp) ----
+  // The image-processing manager, made at the driver start; null before,
+  // and when memory ran out.
+  CIPManager* GetIPManager() const { return ipManager_.get(); }
+  void CreateIPManager();
+  // Once the capabilities are set up: limited mode, bar-code version and
+  // configuration flag from capability keys 13100, 13200, 12050 and 13150.
+  void ConfigureIPManager();
+  // The image-processing dialog ("ZEFIPDIALOG") on the manager's chain,
+  // which it edits in place: 0 after OK, -4526 after Cancel. Until the user
+  // interface has it, it answers as cancelled (pipeline/ipdialogrun.cpp).
+  virtual long RunIPDialog(IImageFilterChain& chain, HWND parent, long barcodeVersion, uint32_t flags,
+                           uint8_t configurationFlag);
+
+  // ---- Image-processing stage (pipeline/sdkipstage.cpp; the pipe text in
+  // pipeline/sdkpipespec.cpp) ----
+  // The pipe text; null when the run needs no image stage.
+  virtual const char* GetPipeSpec();
+  // The stage's thread body: COM on the thread while image processing is
+  // on, then the stage loop. Stage thread.
+  void ImageProcessingThread();
+  // The stage loop. Stage thread.
+  void RunImageProcessing();
+  // The run's stage; made on first use.
+  SDKImageStageLinkC& GetImageStage();
+  // Host thread, while a run is built (after the snapshot): the stage's
+  // settings.
+  void PrepareImageStage();
+  // Host thread, while a run is built: the stage as the main filter, between
+  // the group's tail queue and a new one; the start and done events anew.
+  void AddMainFilter();
+  // Host thread, while a run is built, after the device's filters: when the
+  // pipe text is not empty, the stage's settings, and the stage as the main
+  // filter (the group has filters) or on a thread of its own reading
+  // `first`. Answers the queue the stage writes, or `first` without a stage.
+  SDKQueueC* BuildImageStage(SDKQueueC* first);
+  // Host thread: starts the stage's own thread when BuildImageStage made one.
+  void StartImageStageThread();
+  // Scan thread, at its start: the stage may read (the start event).
+  void SignalImageStageStart();
+  // Scan thread, at its end: waits until the stage has finished (the done
+  // event) or the stage's input is stopped.
+  void AwaitImageStageDone();
+  // Host thread, at the run's end: joins the stage's own thread; -4410 when
+  // it has not ended after its input was stopped.
+  void JoinImageStageThread();
+
+  // ---- Pre and post stages and the pipe source (pipeline/sdkstages.cpp,
+  // pipeline/sdkpipesrc.cpp) ----
+  struct StageQueues {
+    SDKQueueC* input = nullptr;
+    SDKQueueC* output = nullptr;
+  };
+  // Set by the host thread before the stage starts.
+  StageQueues& GetPreStage() { return preStage_; }
+  StageQueues& GetPostStage() { return postStage_; }
+  // The stages' thread bodies: every message passes unchanged while the
+  // messages come in the order of the scan pipeline. Stage thread.
+  virtual void PreStageThread();
+  virtual void PostStageThread();
+  // Runs a kit image through the kit's source element into the queue as one
+  // window, then the end of a page and of the run: 0, -4401 without image,
+  // or the code of what failed (shown in the error box when a module could
+  // not be opened).
+  long RunPipeSource(void* image, SDKQueueC& queue);
+
  private:
   struct Route;
   static const Route kRoutes[];
@@ -905,6 +975,11 @@ class SDKDriverBaseC : public virtual SDKDevC {
   std::array<long, 4> keptCounters_{};
   // Host thread only: the folder of the preset backup; empty for none.
   std::string presetBackup_;
+
+  std::unique_ptr<CIPManager> ipManager_;
+  std::unique_ptr<SDKImageStageLinkC> imageStage_;
+  StageQueues preStage_;
+  StageQueues postStage_;
 };
 
 
