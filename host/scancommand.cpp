@@ -150,7 +150,7 @@ Described Describe(const NextModule& next, Side guess) {
   for (const SentMessage& m : next.Received()) {
     if (m.Code() == ZEF_DRV_DATA) break;
     long values[2] = {0, 0};
-    std::memcpy(values, m.data.data(), std::min(m.data.size(), sizeof values));
+    if (!m.data.empty()) std::memcpy(values, m.data.data(), std::min(m.data.size(), sizeof values));
     const auto tag = static_cast<uint16_t>(m.p1 & 0xFFFF);
     if (m.Code() == ZEF_TAG_SET_RATIONAL) {
       const double dpi = values[1] != 0 ? static_cast<double>(values[0]) / values[1] : 0;
