@@ -8,7 +8,10 @@
 
 int main(int argc, char** argv) {
   std::string file;
-  for (int k = 2; k < argc; ++k) file += (k > 2 ? " " : "") + std::string(argv[k]);
+  for (int k = 2; k < argc; ++k) {
+    if (k > 2) file += ' ';
+    file += argv[k];
+  }
   std::ofstream record(zefnetsrv::HelpRecordPath(), std::ios::app);
   record << file << '\n';
   return record ? 0 : 1;
