@@ -214,7 +214,7 @@ void KRV400DriverC::StorePageGeometry(std::string_view reply, uint32_t pixels, u
 
 void KRV400DriverC::ReadPageImage() {
   bool frontPending = true;
-  bool backPending = DeviceSetting("ScanType", 0) == KRV_SCAN_TYPE_DUPLEX;
+  bool backPending = ScanType.GetLong(0) == KRV_SCAN_TYPE_DUPLEX;
   const bool strip = GetImageKind() == SDK_KIND_BITONAL && ReadParaInput().uiAutoBrightnessContrast == 0;
   while (frontPending || backPending) {
     std::string reply;

@@ -44,12 +44,12 @@ long KRV400DriverC::DeviceSetting(const char* name, long absent, long index) {
 KRV400ParaInputC KRV400DriverC::ReadParaInput() {
   KRV400ParaInputC in;
   in.output = OutputOf(GetImageKind());
-  in.scanType = DeviceSetting("ScanType", 0);
-  in.doubleFeedDetection = DeviceSetting("DoubleFeedDetection", 0);
-  in.dfDetectPaperThickness = DeviceSetting("DFDetectPaperThickness", 0);
-  in.crop = DeviceSetting("Crop", 0);
-  in.deskew = DeviceSetting("Deskew", 0);
-  in.dropoutColor = DeviceSetting("DropoutColor", 0);
+  in.scanType = ScanType.GetLong(0);
+  in.doubleFeedDetection = DoubleFeedDetection.GetLong(0);
+  in.dfDetectPaperThickness = DFDetectPaperThickness.GetLong(0);
+  in.crop = Crop.GetLong(0);
+  in.deskew = Deskew.GetLong(0);
+  in.dropoutColor = DropoutColor.GetLong(0);
   in.brightnessAuto = BrightnessAuto.GetLong(0);
   in.contrastAuto = ContrastAuto.GetLong(0);
   // The switch reads on when either automatic level is on.
@@ -63,8 +63,8 @@ KRV400ParaInputC KRV400DriverC::ReadParaInput() {
   const bool thresholdRange = caps.thresholdMin != 0 || caps.thresholdMax != 0;
   in.threshold = DeviceSetting(
       "Threshold", thresholdRange ? (caps.thresholdMax - caps.thresholdMin + 1) / 2 : kThresholdDefault);
-  in.gamma = DeviceSetting("Gamma", 0);
-  in.scanAhead = DeviceSetting("ScanAhead", 0);
+  in.gamma = Gamma.GetLong(0);
+  in.scanAhead = ScanAhead.GetLong(0);
   for (size_t c = 0; c < KRV_GAMMA_CHANNELS; ++c) {
     SDKTagBaseC* data = FindTagByName(kGammaTags[c].data);
     if (!data) continue;
@@ -79,8 +79,8 @@ KRV400ParaInputC KRV400DriverC::ReadParaInput() {
   in.imageWidthInch = RatOf(ImageWidthInch);
   in.imageLengthInch = RatOf(ImageLengthInch);
   SDKFindPageDimensions(PageSize, &in.pageWidthInch, &in.pageLengthInch);
-  in.pageOrientation = DeviceSetting("PageOrientation", 1);
-  in.feedOrientation = DeviceSetting("FeedOrientation", 1);
+  in.pageOrientation = PageOrientation.GetLong(0);
+  in.feedOrientation = FeedOrientation.GetLong(0);
   return in;
 }
 
