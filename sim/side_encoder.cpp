@@ -14,7 +14,7 @@ constexpr uint32_t kBandRows = 64;
 void PackBitonal(const uint8_t* gray, uint32_t width, uint32_t threshold, uint8_t* out) {
   std::fill(out, out + (width + 7) / 8, 0);
   for (uint32_t x = 0; x < width; ++x) {
-    if (gray[x] < threshold) out[x / 8] |= static_cast<uint8_t>(0x80 >> (x % 8));
+    if (gray[x] >= threshold) out[x / 8] |= static_cast<uint8_t>(0x80 >> (x % 8));
   }
 }
 

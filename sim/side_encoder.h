@@ -30,8 +30,9 @@ inline constexpr uint8_t kPadFill = 0xA5;
 // Bitonal data without a threshold in the parameter block.
 inline constexpr uint32_t kDefaultThreshold = 128;
 
-// Bitonal pixels are 1 for black (gray below the threshold), the leftmost
-// pixel in the most significant bit.
+// Bitonal pixels are 0 for black (gray below the threshold) and 1 for
+// white, as the scanner's capability table announces (black is zero), the
+// leftmost pixel in the most significant bit.
 EncodedSide EncodeSide(const PageLabel& label, const ScanSettings& scan, uint32_t rawPadBytes);
 
 }  // namespace krvsim

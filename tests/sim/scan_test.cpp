@@ -21,14 +21,14 @@ using krvsim::Raster;
 using krvsim::Side;
 using krvsim::SideRecord;
 
-// The rendered gray page as bitonal lines: black (1) below the threshold,
+// The rendered gray page as bitonal lines: white (1) from the threshold up,
 // the leftmost pixel in the top bit.
 Bytes Threshold(const Raster& gray, uint32_t threshold) {
   const uint32_t stride = (gray.width + 7) / 8;
   Bytes packed(static_cast<size_t>(stride) * gray.lines, 0);
   for (uint32_t y = 0; y < gray.lines; ++y) {
     for (uint32_t x = 0; x < gray.width; ++x) {
-      if (gray.samples[static_cast<size_t>(y) * gray.width + x] < threshold) {
+      if (gray.samples[static_cast<size_t>(y) * gray.width + x] >= threshold) {
         packed[y * stride + x / 8] |= static_cast<uint8_t>(0x80 >> (x % 8));
       }
     }
