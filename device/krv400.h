@@ -167,6 +167,10 @@ class KRV400DriverC : public SDKDriverBaseC, public virtual KRV400IoC {
   // then adds the device's filters for the settings (krv400filterchain.h
   // says which).
   void BuildFilterChain() override;
+  // Host thread, at each page start, after the filters: the kit's turn for
+  // the total orientation when the rotation pipe is configured; never image
+  // processing, which the device's filters do.
+  const char* GetPipeSpec() override;
   // Host thread: the preview session. Scans one page at preview settings
   // (one window, at most 200 dots per inch, no duplex, the whole scan area,
   // no cropping or deskew, no scan-ahead) into a new kit image through the

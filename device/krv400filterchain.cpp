@@ -52,3 +52,5 @@ void KRV400DriverC::BuildFilterChain() {
     }
   }
 }
+
+const char* KRV400DriverC::GetPipeSpec() { return RotationPipeSpec(GetCapabilities().positionUnmirrored != 0); }

@@ -11,6 +11,7 @@
 
 #include "device/krv400netpacket.h"
 #include "device/krv400tokens.h"
+#include "framework/sdkdrvr.h"
 #include "include/sdk.h"
 #include "include/sdkscsi.h"
 #include "transport/scsiiosti.h"
@@ -107,6 +108,27 @@ void KRV400IoC::Select(const char* name) {
   if (address.size() >= 2) address.pop_back();
   Connect(address.c_str());
   ClearScsiMode();
+}
+
+void KRV400IoC::EnumReset() {
+  SDKNetworkDevC::EnumReset();
+  enumIndex_ = 0;
+  enumList_ = std::make_unique<NetAddressListC>(GetModuleBaseName());
+  enumList_->Load();
+}
+
+bool KRV400IoC::EnumNext(std::string* name, std::string* description) {
+  if (SDKNetworkDevC::EnumNext(name, description)) return true;
+  if (!enumList_) return false;
+  if (description) description->clear();
+  if (enumIndex_ >= enumList_->GetCount()) {
+    enumList_.reset();
+    return false;
+  }
+  // Counted with or without a name to write, so that every walk ends.
+  if (name) *name = KRV400NetworkDeviceName(enumList_->GetEntry(enumIndex_));
+  ++enumIndex_;
+  return true;
 }
 
 void KRV400IoC::Deselect() {

@@ -16,14 +16,12 @@
 #include <cstdint>
 #include <memory>
 #include <span>
+#include <string>
 
 #include "device/krv400imagelib.h"
 #include "device/krv400link.h"
+#include "device/krv400netlist.h"
 #include "include/sdknetdev.h"
-
-// What the name of a scanner on its own network link begins with; the
-// address follows in round brackets. Compared without regard to case.
-constexpr const char* KRV_NETWORK_NAME_PREFIX = "TOVAK Network - ";
 
 // What a Still Image device's name begins with when it is one of the family.
 constexpr const char* KRV_FAMILY_TITLE = "TOVAK KR-2400/3400/4400";
@@ -65,6 +63,12 @@ class KRV400IoC : public virtual SDKNetworkDevC {
   void Select(const char* name) override;
   // Drops the link, ends the network device's selection and its remote mode.
   void Deselect() override;
+  // The network device's names first, then one KRV_NETWORK_NAME_PREFIX name
+  // per address of the network scanner address list as it is stored when
+  // the walk is reset (listed even while the kit's networking is off),
+  // without description; false after the last, until the next reset.
+  void EnumReset() override;
+  bool EnumNext(std::string* name, std::string* description) override;
   // A scanner on the network link, like a shared one, is not asked for its
   // inquiry data: its INFO reply names the model.
   bool MatchInquiry(const char* hex, const char* mask, long length) override;
@@ -130,6 +134,9 @@ class KRV400IoC : public virtual SDKNetworkDevC {
   long ServeWrite(std::span<const uint8_t> data);
 
   std::unique_ptr<ImageHelperLibC> imageLib_;
+  // The walk's stored addresses, from its reset until its end.
+  std::unique_ptr<NetAddressListC> enumList_;
+  size_t enumIndex_ = 0;
   bool wow64Done_ = false;
   std::unique_ptr<DeviceNetSocketC> link_;
   bool linkInUse_ = false;

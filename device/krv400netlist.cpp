@@ -41,7 +41,7 @@ bool KRV400IsIPv4Address(std::string_view text) {
 }
 
 std::string KRV400NetworkDeviceName(std::string_view address) {
-  std::string name(KRV_NETWORK_DEVICE_PREFIX);
+  std::string name(KRV_NETWORK_NAME_PREFIX);
   name += '(';
   name += address;
   name += ')';

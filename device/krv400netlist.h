@@ -22,8 +22,8 @@ constexpr size_t KRV_NETWORK_ENTRIES_MAX = 32;
 constexpr size_t KRV_NETWORK_ENTRY_LENGTH = 255;
 
 // What the device name of a scanner on its own network link begins with;
-// the address follows in round brackets.
-constexpr std::string_view KRV_NETWORK_DEVICE_PREFIX = "TOVAK Network - ";
+// the address follows in round brackets. Compared without regard to case.
+constexpr const char* KRV_NETWORK_NAME_PREFIX = "TOVAK Network - ";
 
 // Whether the text is an IPv4 address in the form A.B.C.D, each part a
 // number from 0 to 255 without a leading zero (a leading zero would be read

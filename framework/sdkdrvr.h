@@ -590,6 +590,11 @@ class SDKDriverBaseC : public virtual SDKDevC {
   // pipeline/sdkpipespec.cpp) ----
   // The pipe text; null when the run needs no image stage.
   virtual const char* GetPipeSpec();
+  // The pipe text of a run without image processing: the kit's turn for the
+  // total orientation (upright when rotation is not allowed), none upright.
+  const char* RotationPipeSpec(bool rotationAllowed);
+  // The Compression value the pipe text follows; 1 without the setting.
+  long GetPipeCompression();
   // The stage's thread body: COM on the thread while image processing is
   // on, then the stage loop. Stage thread.
   void ImageProcessingThread();
@@ -600,13 +605,18 @@ class SDKDriverBaseC : public virtual SDKDevC {
   // Host thread, while a run is built (after the snapshot): the stage's
   // settings.
   void PrepareImageStage();
+  // Host thread, while a run is built, before the device's filters: no stage,
+  // no main filter and no events are left of an earlier run.
+  void ResetImageStage();
   // Host thread, while a run is built: the stage as the main filter, between
   // the group's tail queue and a new one; the start and done events anew.
-  void AddMainFilter();
+  // The device's BuildFilterChain may add it itself, in the place it wants.
+  virtual void AddMainFilter();
   // Host thread, while a run is built, after the device's filters: when the
   // pipe text is not empty, the stage's settings, and the stage as the main
-  // filter (the group has filters) or on a thread of its own reading
-  // `first`. Answers the queue the stage writes, or `first` without a stage.
+  // filter (the group has filters; unless one was added already) or on a
+  // thread of its own reading `first`. Answers the queue the stage writes,
+  // or `first` without a stage.
   SDKQueueC* BuildImageStage(SDKQueueC* first);
   // Host thread: starts the stage's own thread when BuildImageStage made one.
   void StartImageStageThread();

@@ -56,6 +56,7 @@ struct SDKImageStageLinkC {
   SDKQueueC ownOutput;
   HANDLE thread = nullptr;  // owned: closed once joined
   bool ownThread = false;
+  bool mainFilterAdded = false;
 };
 
 // Tags the stage reads and writes.

@@ -80,8 +80,21 @@ void SDKDriverBaseC::RunImageProcessing() {
   run.Run();
 }
 
+void SDKDriverBaseC::ResetImageStage() {
+  SDKImageStageLinkC& link = GetImageStage();
+  // Nothing of an earlier run's stage is left for the scan thread to signal
+  // or wait on: its queues went with the earlier filters.
+  link.ownThread = false;
+  link.mainFilterAdded = false;
+  link.input = nullptr;
+  link.output = nullptr;
+  link.startEvent.reset();
+  link.doneEvent.reset();
+}
+
 void SDKDriverBaseC::AddMainFilter() {
   SDKImageStageLinkC& link = GetImageStage();
+  link.mainFilterAdded = true;
   CFilterManager& filters = GetFilterManager();
   link.input = filters.TailQueue();
   link.filterStage = std::make_unique<ImageStageFilter>(*this);
@@ -106,13 +119,12 @@ DWORD WINAPI ImageProcessingThreadProc(LPVOID driver) {
 
 SDKQueueC* SDKDriverBaseC::BuildImageStage(SDKQueueC* first) {
   SDKImageStageLinkC& link = GetImageStage();
-  link.ownThread = false;
   const char* spec = GetPipeSpec();
   if (!spec || !*spec) return first;
   PrepareImageStage();
   if (GetFilterManager().Count() > 0) {
-    AddMainFilter();
-    return link.output;
+    if (!link.mainFilterAdded) AddMainFilter();
+    return GetFilterManager().TailQueue();
   }
   link.input = first;
   link.output = &link.ownOutput;

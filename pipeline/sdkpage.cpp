@@ -124,12 +124,12 @@ void SDKDriverBaseC::BuildScanRun(bool fromPageStart) {
     s.current.reset();
     s.deferredError = 0;
 
-    // The image-processing stage, once there is one, is built here from
-    // the device's pipe text.
     s.filters.DeleteAll();
     s.filters.SetInputQueue(&s.scanQueue);
+    ResetImageStage();
     BuildFilterChain();
-    s.hostQueue = s.filters.Count() > 0 ? s.filters.TailQueue() : &s.scanQueue;
+    SDKQueueC* afterStage = BuildImageStage(&s.scanQueue);
+    s.hostQueue = s.filters.Count() > 0 ? s.filters.TailQueue() : afterStage;
     StartRunThreads();
   } catch (...) {
     SetScanning(false);

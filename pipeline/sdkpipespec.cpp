@@ -5,18 +5,24 @@
 namespace {
 constexpr long kCompressionG4 = 4;
 constexpr long kFakePipe = 2;
+constexpr long kUpright = 1;
 }  // namespace
 
-const char* SDKDriverBaseC::GetPipeSpec() {
-  const long orientation = GetCapabilities().areaFollowsOrientation == 0 ? 1 : GetTotalOrientation();
+long SDKDriverBaseC::GetPipeCompression() {
   SDKTagBaseC* compressionTag = GetStartTag(SDKStartTag::Compression);
-  const long compression = compressionTag ? compressionTag->GetLong(0) : 1;
-  if (IsImageProcessingOn()) {
-    if (GetCapabilities().ipLimited == kFakePipe) return "fake pipe";
-    if (orientation != 1) return "ZEFROT,1|ZEFIP";
-    return compression == kCompressionG4 ? "G42RUN|RUN2RAS|ZEFIP" : "ZEFIP";
-  }
-  if (orientation == 1) return nullptr;
-  return compression == kCompressionG4 ? "ZEFROT" : "ZEFROT,1";
+  return compressionTag ? compressionTag->GetLong(0) : 1;
 }
 
+const char* SDKDriverBaseC::RotationPipeSpec(bool rotationAllowed) {
+  const long orientation = rotationAllowed ? GetTotalOrientation() : kUpright;
+  if (orientation == kUpright) return nullptr;
+  return GetPipeCompression() == kCompressionG4 ? "ZEFROT" : "ZEFROT,1";
+}
+
+const char* SDKDriverBaseC::GetPipeSpec() {
+  const bool rotationAllowed = GetCapabilities().areaFollowsOrientation != 0;
+  if (!IsImageProcessingOn()) return RotationPipeSpec(rotationAllowed);
+  if (GetCapabilities().ipLimited == kFakePipe) return "fake pipe";
+  if (rotationAllowed && GetTotalOrientation() != kUpright) return "ZEFROT,1|ZEFIP";
+  return GetPipeCompression() == kCompressionG4 ? "G42RUN|RUN2RAS|ZEFIP" : "ZEFIP";
+}

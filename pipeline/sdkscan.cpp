@@ -62,14 +62,17 @@ struct SDKDriverBaseC::ScanPass {
 void SDKDriverBaseC::StartRunThreads() {
   SDKScanStateC& s = scan_;
   try {
+    StartImageStageThread();
     s.filters.StartThread();
     s.scanThread = CreateThread(nullptr, 0, ScanThreadProc, this, 0, nullptr);
     if (!s.scanThread) SDKThrow(SDK_ERR_OUT_OF_MEMORY);
   } catch (...) {
-    // The filters that started wait for a run that does not come: the stop
-    // ends their wait, and they end.
+    // The stage and the filters that started wait for a run that does not
+    // come: the stop ends their wait, and they end.
     s.scanQueue.Stop();
+    SignalImageStageStart();
     s.filters.WaitThread();
+    JoinImageStageThread();
     throw;
   }
 }
@@ -95,6 +98,7 @@ void SDKDriverBaseC::WaitScanEnd() {
   // Nothing reads the scan queue any more: a writer over its budget goes on.
   s.scanQueue.SetMaxBytes(0xFFFFFFFFu);
   JoinScanThread();
+  JoinImageStageThread();
   const long joined = s.filters.WaitThread();
   if (joined < 0) SDKThrow(joined);
   s.cancelRequested = false;
@@ -126,6 +130,7 @@ void SDKDriverBaseC::ScanThread() {
   long error = 0;
   try {
     OnScanThreadStart();
+    SignalImageStageStart();
     LockRemote(true);
     LockedCall();
     locked = true;
@@ -134,7 +139,10 @@ void SDKDriverBaseC::ScanThread() {
     raised = true;
     error = SDKCaughtCode();
   }
+  // Again after a failed start: the stage must read the run's end.
+  SignalImageStageStart();
   PutFinalMessage(error, raised);
+  AwaitImageStageDone();
   SetScanning(false);
   Ignoring([this] { OnScanThreadEnd(); });
   SetScanThread({});
