@@ -121,14 +121,14 @@ bool SDKNetworkDevC::EnumNext(std::string* name, std::string* description) {
   }
   if (NetworkingDisabled()) return false;
   if (description) description->clear();
-  if (!name) return true;
   std::string connection;
   std::string userName;
   while (ReadNetworkEntry(entryIndex_, moduleBaseName_.c_str(), connection, userName) == 0) {
     ++entryIndex_;
     const size_t at = connection.find(SDK_NETWORK_NAME_PREFIX);
     if (at == std::string::npos) continue;
-    *name = connection.substr(at);
+    // A caller without a name slot still moves on, so that its walk ends.
+    if (name) *name = connection.substr(at);
     return true;
   }
   return false;

@@ -52,7 +52,7 @@ TEST_F(NetworkSelectionTest, TheScannersOwnNamesConnectTheLinkInTheirBrackets) {
 }
 
 TEST_F(NetworkSelectionTest, AnOwnNameWithoutAnAddressIsRefusedAtOnce) {
-  for (const std::string name : {std::string(KRV_NETWORK_NAME_PREFIX), std::string(KRV_NETWORK_NAME_PREFIX) + "("}) {
+  for (const std::string& name : {std::string(KRV_NETWORK_NAME_PREFIX), std::string(KRV_NETWORK_NAME_PREFIX) + "("}) {
     const DWORD start = GetTickCount();
     EXPECT_EQ(RaisedCode([&] { io_.Select(name.c_str()); }), SDK_ERR_BAD_NETWORK_NAME) << name;
     EXPECT_EQ(GetTickCount(), start) << name;
