@@ -272,7 +272,7 @@ class KRV400DriverC : public SDKDriverBaseC, public virtual KRV400IoC {
   KRV400LongTagC ChoiceModification;
   KRV400TextTagC PresetPanelLabel;
   // The scanner selection.
-  KRV400LongTagC ScannerConnected;
+  KRV400ScannerConnectedTagC ScannerConnected;
   KRV400TagC<SDKTagConfigurationsC> Configurations;
   KRV400TagC<SDKTagScannerIdC> ScannerID;
   KRV400TagC<SDKTagRescanC> Rescan;

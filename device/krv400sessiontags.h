@@ -1,5 +1,5 @@
-// The settings that say which scanner the driver talks to: its maker and
-// its model.
+// The settings that say which scanner the driver talks to: its maker, its
+// model and whether it answers.
 #pragma once
 
 #include "device/krv400tags.h"
@@ -16,4 +16,13 @@ class KRV400ScannerModelTagC : public KRV400TextTagC {
  public:
   using KRV400TextTagC::KRV400TextTagC;
   const char* GetAsciiValue() override;
+};
+
+// 1 while the scanner answers its status check, 0 when the check fails;
+// asked on every read. A running scan holds the device: its state answers
+// without a command. The check's session is ended with "FIN ". Host thread.
+class KRV400ScannerConnectedTagC : public KRV400LongTagC {
+ public:
+  using KRV400LongTagC::KRV400LongTagC;
+  long GetValue(long i) override;
 };

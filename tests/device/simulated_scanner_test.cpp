@@ -124,6 +124,39 @@ TEST_F(SimulatedScannerTest, TheCapabilitiesComeFromInfoAndCapa) {
   EXPECT_STREQ(table.GetString(15000, ""), "11.70");
 }
 
+// The commands the scanner received, their first four characters.
+std::vector<std::string> CommandWords(krvsim::Sim& sim) {
+  std::vector<std::string> words;
+  for (const krvsim::LogEntry& e : sim.Scanner().Log())
+    if (e.event == krvsim::Event::kCommand) words.push_back(e.text.substr(0, 4));
+  return words;
+}
+
+TEST_F(SimulatedScannerTest, ScannerConnectedAsksTheStatusAndEndsItsSession) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> faults;
+    long connected;
+  };
+  for (const Case& c : {Case{"ready", {}, 1}, Case{"a jam", {"stat=jam"}, 0}}) {
+    Start("KR-4400", c.faults);
+    Connect();
+    EXPECT_EQ(driver_.ScannerConnected.GetLong(0), c.connected) << c.what;
+    const std::vector<std::string> words = CommandWords(*sim_);
+    ASSERT_GE(words.size(), 2u) << c.what;
+    EXPECT_EQ(words[words.size() - 2], "STAT") << c.what;
+    EXPECT_EQ(words.back(), "FIN ") << c.what << ": the check's session is ended";
+    driver_.Disconnect();
+  }
+}
+
+TEST_F(SimulatedScannerTest, AScannerThatIsGoneReadsAsNotConnected) {
+  Start("KR-4400");
+  Connect();
+  sim_->Stop();
+  EXPECT_EQ(driver_.ScannerConnected.GetLong(0), 0);
+}
+
 TEST_F(SimulatedScannerTest, ABusyScannerIsAskedAgainUntilItAnswers) {
   Start("KR-4400", {"busy=INFO,3"});
   Connect();
