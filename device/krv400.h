@@ -257,8 +257,8 @@ class KRV400DriverC : public SDKDriverBaseC, public virtual KRV400IoC {
   // The scanner's own network link: the address being entered and the
   // stored addresses.
   KRV400TextTagC NetworkAddServerIPTovak;
-  KRV400TextTagC NetworkNetworkConfigTovak;
-  KRV400LongTagC NetworkNetworkSelectedTovak;
+  KRV400NetworkAddressesTagC NetworkNetworkConfigTovak;
+  KRV400NetworkAddressChosenTagC NetworkNetworkSelectedTovak;
   // Presets.
   KRV400TextTagC ProfileNewName;
   KRV400TextTagC ProfileNewDescription;
