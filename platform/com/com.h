@@ -13,7 +13,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "win32/shell.h"  // S_OK, S_FALSE, E_FAIL, E_INVALIDARG
+#include "win32/shell.h"  // the HRESULT codes
 #include "win32/types.h"
 
 // The Windows layout of a GUID: 16 bytes, the first three fields in the
@@ -59,25 +59,6 @@ constexpr GUID ZefGuid(const char* text) {
   return guid;
 }
 
-#ifndef E_NOTIMPL
-#define E_NOTIMPL ((HRESULT)0x80004001L)
-#endif
-#ifndef E_NOINTERFACE
-#define E_NOINTERFACE ((HRESULT)0x80004002L)
-#endif
-#ifndef E_POINTER
-#define E_POINTER ((HRESULT)0x80004003L)
-#endif
-#ifndef E_OUTOFMEMORY
-#define E_OUTOFMEMORY ((HRESULT)0x8007000EL)
-#endif
-#ifndef CLASS_E_NOAGGREGATION
-#define CLASS_E_NOAGGREGATION ((HRESULT)0x80040110L)
-#endif
-#ifndef SUCCEEDED
-#define SUCCEEDED(hr) (((HRESULT)(hr)) >= 0)
-#define FAILED(hr) (((HRESULT)(hr)) < 0)
-#endif
 #define REGDB_E_CLASSNOTREG ((HRESULT)0x80040154L)
 #define CO_E_NOTINITIALIZED ((HRESULT)0x800401F0L)
 #define DISP_E_TYPEMISMATCH ((HRESULT)0x80020005L)

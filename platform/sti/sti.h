@@ -34,28 +34,9 @@
 #include <string>
 
 #include "aspi/aspi.h"
-#include "win32/shell.h"  // S_OK, E_FAIL, E_INVALIDARG
+#include "win32/shell.h"  // the HRESULT codes
 #include "win32/types.h"
 
-#ifndef E_NOTIMPL
-#define E_NOTIMPL ((HRESULT)0x80004001L)
-#endif
-#ifndef E_NOINTERFACE
-#define E_NOINTERFACE ((HRESULT)0x80004002L)
-#endif
-#ifndef E_POINTER
-#define E_POINTER ((HRESULT)0x80004003L)
-#endif
-#ifndef E_OUTOFMEMORY
-#define E_OUTOFMEMORY ((HRESULT)0x8007000EL)
-#endif
-#ifndef CLASS_E_NOAGGREGATION
-#define CLASS_E_NOAGGREGATION ((HRESULT)0x80040110L)
-#endif
-#ifndef SUCCEEDED
-#define SUCCEEDED(hr) (((HRESULT)(hr)) >= 0)
-#define FAILED(hr) (((HRESULT)(hr)) < 0)
-#endif
 
 // Failures of the service; those not named E_ are Win32 errors as HRESULTs.
 #define STIERR_GENERIC E_FAIL
