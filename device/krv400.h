@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "device/krv400caps.h"
+#include "device/krv400counters.h"
 #include "device/krv400geomtags.h"
 #include "device/krv400io.h"
 #include "device/krv400page.h"
@@ -156,9 +157,40 @@ class KRV400DriverC : public SDKDriverBaseC, public virtual KRV400IoC {
   const KRV400PageC& GetFrontPage() const { return frontPage_; }
   const KRV400PageC& GetBackPage() const { return backPage_; }
 
-  // ---- The About page's state that the settings read ----
+  // ---- Consumable counters, the roller warning and the About page
+  // (krv400roller.cpp, krv400about.cpp); host thread only ----
+  // The host's start message: the framework's start, then the roller check.
+  // The check's error fails the start.
+  void OnStartDriver() override;
+  // RESA into the counter texts, in the maintenance session, which is left
+  // open. Raises what the exchange raises.
+  void ReadCounters();
+  const KRV400CounterTextsC& GetCounterTexts() const { return counters_; }
+  // At the device opening, unless the device is simulated: the counters
+  // are read and the session ended ("FIN ", after the settings file's wait
+  // over the network link); when the roller, less the snoozes kept in the
+  // scanner's section, has passed its lifecycle, the warning dialog runs,
+  // and after OK the snooze count grows by one while its check box stays
+  // set, else it falls to 0.
+  void CheckRollerLife();
+  // The About page alone in a sheet whose caption names the scanner.
+  // Answers the dialog runner's result.
+  long AboutDialog(HWND owner);
+  void RunAboutDialog(long p1) override;
+  // What the About page lists when it becomes active. A started driver
+  // reads the counters first ("FIN " after them) unless the device is
+  // simulated or a scan is running, which keeps the counters read last; the
+  // page then counts as open exactly when the device is not simulated.
+  std::vector<KRV400AboutRowC> ReadAboutRows();
+  // "Clear Counter" pressed with the row of item text `selectedItem`
+  // selected (null: none). The roller row asks to confirm; after OK the
+  // roller counter is set to 0 (the session stays open for the page's
+  // new read) and the snoozes start again. Any other row, or none, is told
+  // to choose the roller row and nothing is sent. A text the module's
+  // strings lack shows no box. Answers whether the counter was cleared.
+  bool ClearCounterOfRow(HWND owner, const char* selectedItem);
   // Set while the About page shows a scanner the transport does not
-  // simulate; clear when the driver is opened. Host thread only.
+  // simulate; clear when the driver is opened.
   bool IsAboutPageOpen() const { return aboutPageOpen_; }
   void SetAboutPageOpen(bool open) { aboutPageOpen_ = open; }
   // ---- The device's filters and its preview (krv400filterchain.cpp,
@@ -212,6 +244,7 @@ class KRV400DriverC : public SDKDriverBaseC, public virtual KRV400IoC {
   long waitCancelToFinish_ = KRV_WAIT_CANCEL_TO_FINISH_DEFAULT;
   long waitCountersToFinish_ = KRV_WAIT_COUNTERS_TO_FINISH_DEFAULT;
   bool aboutPageOpen_ = false;
+  KRV400CounterTextsC counters_;
 
   // ---- The preview session (krv400preview.cpp) ----
   // The settings of a preview page; a failed question's answer, or 0.

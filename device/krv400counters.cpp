@@ -1,10 +1,13 @@
-// The consumable counters and the About page's rows.
+// The consumable counters, the About page's rows and the roller warning's
+// arithmetic.
 #include "device/krv400counters.h"
 
 #include <algorithm>
 #include <limits>
 
+#include "device/krv400.h"
 #include "device/krv400tokens.h"
+#include "framework/sdkdevlist.h"
 
 namespace {
 
@@ -67,6 +70,14 @@ std::vector<KRV400AboutRowC> KRV400AboutRows(const std::string& model, const std
 }
 
 std::vector<KRV400AboutRowC> KRV400AboutRowsNotStarted() { return {{KRV_NOT_AVAILABLE, std::nullopt}}; }
+
+std::string KRV400ScannerSection() {
+  const std::string module = GetModuleBaseName();
+  SDKDeviceTextC configured = SDKReadConfiguredDevice(module);
+  if (configured.model.size() > KRV_SNOOZE_MODEL_LENGTH) configured.model.resize(KRV_SNOOZE_MODEL_LENGTH);
+  if (configured.model.empty() && configured.connection.empty()) return module;
+  return configured.model.empty() ? configured.connection : configured.model + " " + configured.connection;
+}
 
 bool KRV400IsRollerWarningDue(const KRV400CounterTextsC& counters, long snoozes) {
   int64_t roller = DigitsOf(counters.roller);

@@ -1,8 +1,9 @@
 // The scanner's consumable counters: pages scanned on the glass and through
 // the feeder, and pages through the paper feed roller and separation pad
 // since they were last replaced, read with the maintenance command RESA;
-// the About page's rows built from them; and the roller check that decides
-// whether the roller warning is due.
+// the About page's rows built from them; the roller check that decides
+// whether the roller warning is due, and where the settings file keeps the
+// user's snoozes of that warning.
 #pragma once
 
 #include <cstdint>
@@ -11,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "device/krv400.h"
+class KRV400DriverC;
 
 // The RESA request: the feeder's and the flatbed's counters.
 constexpr std::string_view KRV_COUNTER_REQUEST = "#ADF#FB ";
@@ -60,6 +61,16 @@ std::vector<KRV400AboutRowC> KRV400AboutRows(const std::string& model, const std
                                              const KRV400CounterTextsC& counters);
 // The one row of a driver that has not started.
 std::vector<KRV400AboutRowC> KRV400AboutRowsNotStarted();
+
+// The settings file key of the number of times the user asked to be warned
+// again only after another KRV_ROLLER_SNOOZE_PAGES pages.
+constexpr const char* KRV_KEY_SHOW_AGAIN_LATER = "ShowAgainLater";
+// The settings file section of the configured scanner, which keeps the
+// snoozes: the configured model (at most KRV_SNOOZE_MODEL_LENGTH
+// characters), a blank when there is a model, and the configured
+// connection; the module's own section when both are empty.
+constexpr size_t KRV_SNOOZE_MODEL_LENGTH = 63;
+std::string KRV400ScannerSection();
 
 // Whether the roller warning is due: the roller count, less 500 pages for
 // each snooze the user asked for, is over the lifecycle. Both counts are the

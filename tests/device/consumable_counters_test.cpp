@@ -9,7 +9,10 @@
 
 #include "device/krv400counters.h"
 #include "device/loopback_peer.h"
+#include "device/counters_driver.h"
 #include "device/scripted_driver.h"
+#include "framework/sdkridevar.h"
+#include "support/temp_root.h"
 #include "sim/sim.h"
 #include "win32/clock.h"
 
@@ -67,14 +70,17 @@ TEST(AboutPage, ShowsTheScannerAndItsCountersOrThatNothingIsAvailable) {
   EXPECT_EQ(KRV400AboutRowsNotStarted(), (std::vector<KRV400AboutRowC>{{"<<Not available>>", std::nullopt}}));
 }
 
-class SimulatedCountersTest : public ::testing::Test {
- protected:
-  SimulatedCountersTest() {
+// A simulated scanner on the network link, with the counters it reports
+// and the faults of the test.
+class SimulatedScanner {
+ public:
+  explicit SimulatedScanner(std::vector<std::string> faults = {}) {
     WSADATA data;
     EXPECT_EQ(WSAStartup(MAKEWORD(2, 2), &data), 0);
     krvsim::SimSetup setup;
-    setup.faults = {"counters=1234,12030,9902,101200"};
-    const std::string address = zeftest::BindFreeLoopbackAddress([&](const std::string& ip) {
+    setup.faults = std::move(faults);
+    setup.faults.push_back("counters=1234,12030,9902,101200");
+    address_ = zeftest::BindFreeLoopbackAddress([&](const std::string& ip) {
       setup.listen = ip;
       try {
         sim_ = std::make_unique<krvsim::Sim>(setup);
@@ -83,16 +89,29 @@ class SimulatedCountersTest : public ::testing::Test {
         return false;
       }
     });
-    driver_.Connect(address.c_str());
-    driver_.SendFinish();
   }
-  ~SimulatedCountersTest() override {
-    driver_.Disconnect();
+  ~SimulatedScanner() {
     sim_.reset();
     WSACleanup();
   }
 
+  const std::string& Address() const { return address_; }
+  krvsim::Sim& Sim() { return *sim_; }
+
+ private:
   std::unique_ptr<krvsim::Sim> sim_;
+  std::string address_;
+};
+
+class SimulatedCountersTest : public ::testing::Test {
+ protected:
+  SimulatedCountersTest() {
+    driver_.Connect(scanner_.Address().c_str());
+    driver_.SendFinish();
+  }
+  ~SimulatedCountersTest() override { driver_.Disconnect(); }
+
+  SimulatedScanner scanner_;
   zeftest::CapabilityTableKeeper table_;
   zefwin::ScopedVirtualClock clock_{0};
   KRV400DriverC driver_;
@@ -108,11 +127,56 @@ TEST_F(SimulatedCountersTest, TheCountersAreReadAndTheRollerCounterIsCleared) {
 
   KRV400ClearRollerCounter(driver_);
   driver_.SendFinish();
-  EXPECT_EQ(sim_->Scanner().CurrentCounters().roller, 0u);
+  EXPECT_EQ(scanner_.Sim().Scanner().CurrentCounters().roller, 0u);
   const KRV400CounterTextsC cleared = KRV400ReadCounters(driver_);
   EXPECT_EQ(cleared.roller, "0");
   EXPECT_EQ(cleared.glass, "1234");
   driver_.SendFinish();
+}
+
+
+// The driver started on the simulated scanner, its device opened over the
+// network link, with the test's user in its dialogs.
+class LinkDriver : public KRV400DriverC {
+ public:
+  ~LinkDriver() override { OnEndDriver(); }
+  void OpenDevice() override { Connect(address.c_str()); }
+  std::string address;
+};
+
+class RollerCheckAtStartTest : public zeftest::RootTest {
+ protected:
+  void Start(zeftest::ScriptedUser<LinkDriver>& driver, const SimulatedScanner& scanner) {
+    driver.address = scanner.Address();
+    driver.answer = SDK_ERR_CANCELLED;
+    driver.OnNewDriver();
+    driver.SetModelId(KRV_MODEL_4400);
+    driver.OnStartDriver();
+  }
+
+  zeftest::CapabilityTableKeeper table_;
+  zefwin::ScopedVirtualClock clock_{0};
+};
+
+TEST_F(RollerCheckAtStartTest, TheStartWarnsOfAWornRollerAfterTheSettingsFileWaitOverTheLink) {
+  RidevarWriteString(GetModuleBaseName().c_str(), "WaitTimeBetweenRESAandFIN", "750");
+  SimulatedScanner scanner;
+  zeftest::ScriptedUser<LinkDriver> driver;
+  Start(driver, scanner);
+  ASSERT_EQ(driver.requests.size(), 1u);
+  EXPECT_EQ(driver.requests[0].dialog, "PPG_ROLLERDIALOG,%s");
+  EXPECT_EQ(driver.GetCounterTexts().roller, "101200");
+
+  const DWORD before = GetTickCount();
+  driver.CheckRollerLife();
+  EXPECT_EQ(GetTickCount() - before, 750u);
+}
+
+TEST_F(RollerCheckAtStartTest, AFailedCounterReadFailsTheStart) {
+  SimulatedScanner scanner({"reply=RESA,#errADF_ERR_"});
+  zeftest::ScriptedUser<LinkDriver> driver;
+  EXPECT_EQ(zeftest::RaisedCode([&] { Start(driver, scanner); }), KRV_ERR_FATAL);
+  EXPECT_TRUE(driver.requests.empty());
 }
 
 }  // namespace
