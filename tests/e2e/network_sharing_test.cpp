@@ -3,9 +3,10 @@
 // server zefnetsr; computer B stores the network scanner entry by address
 // and port and scans through it with zefhost scan. Each computer is a C:
 // root of its own. B's pages equal those of the same scanner scanned where
-// it is attached; two clients are served at once; a client that vanishes
-// in the middle of a request leaves the server serving the next one; and
-// the server holds its mutex while it runs and stops on a signal.
+// it is attached; two clients connected at once are both served; a client
+// that vanishes in the middle of a request leaves the server serving the
+// next one; and the server holds its mutex while it runs and stops on a
+// signal.
 #include <gtest/gtest.h>
 #include <tiffio.h>
 
@@ -86,43 +87,45 @@ std::string ScanArguments(const std::string& device, const std::string& folder) 
          "/page-%04d-%s.tif'";
 }
 
-// The networking server as a program of computer A: its own root, the bus
-// its scanners are on, and the port it listens on, read from what it prints.
-class ServerProgram {
+// A program run on a computer of its own: its root and bus in its
+// environment, its standard output read by the test.
+class ChildProgram {
  public:
-  ServerProgram(const std::string& root, const std::string& bus) {
-    std::vector<std::string> variables = {"ZEF_ROOT=" + root, "ZEF_SCSI_BUS=" + bus};
+  ChildProgram(std::vector<std::string> args, const std::vector<std::string>& computer) {
+    std::vector<std::string> variables = computer;
     for (char** v = environ; *v; ++v) {
       if (std::strncmp(*v, "ZEF_ROOT=", 9) != 0 && std::strncmp(*v, "ZEF_SCSI_BUS=", 13) != 0) variables.push_back(*v);
     }
     std::vector<char*> envp;
     for (std::string& v : variables) envp.push_back(v.data());
     envp.push_back(nullptr);
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
     int out[2];
     if (pipe(out) != 0) return;
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+    posix_spawn_file_actions_adddup2(&actions, out[1], STDERR_FILENO);
     posix_spawn_file_actions_addclose(&actions, out[0]);
-    std::string program = ZEF_ZEFNETSR;
-    std::string portOption = "--port";
-    std::string anyPort = "0";
-    char* argv[] = {program.data(), portOption.data(), anyPort.data(), nullptr};
-    if (posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv, envp.data()) != 0) pid_ = -1;
+    if (posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), envp.data()) != 0) pid_ = -1;
     posix_spawn_file_actions_destroy(&actions);
     close(out[1]);
     output_ = fdopen(out[0], "r");
-    char line[128] = "";
-    // The server prints this once it listens; it exits without it.
-    if (output_ && fgets(line, sizeof line, output_)) std::sscanf(line, "zefnetsr: listening on port %u", &port_);
   }
-  ~ServerProgram() { Stop(); }
+  ~ChildProgram() { Wait(SIGTERM); }
 
-  uint32_t Port() const { return port_; }
-  // SIGTERM, then its exit code (-1 when it did not exit normally).
-  int Stop() {
+  // The next line it prints; empty once it has ended.
+  std::string ReadLine() {
+    char line[512] = "";
+    return output_ && fgets(line, sizeof line, output_) ? line : "";
+  }
+  // Sends the signal (0: none), then waits for its end: its exit code, -1
+  // when it did not exit normally.
+  int Wait(int signal = 0) {
     if (pid_ <= 0) return exitCode_;
-    kill(pid_, SIGTERM);
+    if (signal) kill(pid_, signal);
     int status = 0;
     waitpid(pid_, &status, 0);
     pid_ = -1;
@@ -135,14 +138,32 @@ class ServerProgram {
  private:
   pid_t pid_ = -1;
   FILE* output_ = nullptr;
-  uint32_t port_ = 0;
   int exitCode_ = -1;
+};
+
+// The networking server as a program of computer A, on any free port.
+class ServerProgram {
+ public:
+  ServerProgram(const std::string& root, const std::string& bus)
+      : program_({ZEF_ZEFNETSR, "--port", "0"}, {"ZEF_ROOT=" + root, "ZEF_SCSI_BUS=" + bus}) {
+    // The server prints this once it listens; it exits without it.
+    std::sscanf(program_.ReadLine().c_str(), "zefnetsr: listening on port %u", &port_);
+  }
+  uint32_t Port() const { return port_; }
+  // SIGTERM, then its exit code.
+  int Stop() { return program_.Wait(SIGTERM); }
+
+ private:
+  ChildProgram program_;
+  uint32_t port_ = 0;
 };
 
 class NetworkSharingTest : public ::testing::Test {
  protected:
   // Computer A: two scanners on its bus, each shared under its own name.
   NetworkSharingTest() {
+    WSADATA data{};
+    WSAStartup(0x0202, &data);
     for (const uint8_t target : {2, 3}) {
       krvsim::SimSetup setup;
       setup.model = "KR-4400";
@@ -206,6 +227,8 @@ class NetworkSharingTest : public ::testing::Test {
     return zeftest::RunZefhost(ScanArguments(Device(share), Folder(folder)));
   }
 
+  ~NetworkSharingTest() override { WSACleanup(); }
+
   zeftest::TempRoot computerA_;
   std::vector<std::unique_ptr<krvsim::Sim>> scanners_;
   std::string bus_;
@@ -226,20 +249,27 @@ TEST_F(NetworkSharingTest, PagesScannedThroughTheShareEqualThoseOfTheScannerWher
   EXPECT_EQ(server_->Stop(), 0);
 }
 
-TEST_F(NetworkSharingTest, TwoClientsAreServedAtOnce) {
+TEST_F(NetworkSharingTest, TwoClientsConnectedAtOnceAreBothServedInTurn) {
   server_ = std::make_unique<ServerProgram>(computerA_.Folder(), bus_);
   ASSERT_NE(server_->Port(), 0u);
   BecomeComputerB();
-  ProgramRun runs[2];
-  std::thread second([&] { runs[1] = ScanThrough(2, "second"); });
-  runs[0] = ScanThrough(1, "first");
-  second.join();
-  EXPECT_EQ(runs[0].exitCode, 0) << runs[0].output;
-  EXPECT_EQ(runs[1].exitCode, 0) << runs[1].output;
+  // The second client is a third computer, with a root of its own: a
+  // folder that A's drive does not hold, removed with A's root.
+  const std::string computerC = computerA_.Folder() + "/computer-c";
+  fs::create_directories(computerC + "/C/Windows");
+  const std::string second = computerB_->HostPath("second");
+  ChildProgram secondClient({ZEF_ZEFHOST, "scan", "--device", Device(2), "--source", "duplex", "--mode", "lineart",
+                             "--resolution", "100", "-o", second + "/page-%04d-%s.tif"},
+                            {"ZEF_ROOT=" + computerC});
+  const ProgramRun first = ScanThrough(1, "first");
+  std::string secondOutput;
+  for (std::string line = secondClient.ReadLine(); !line.empty(); line = secondClient.ReadLine()) secondOutput += line;
+  EXPECT_EQ(first.exitCode, 0) << first.output;
+  EXPECT_EQ(secondClient.Wait(), 0) << secondOutput;
   const std::vector<Raster> local = LocalStack();
   ASSERT_EQ(local.size(), 2 * kSheets);
   EXPECT_EQ(ReadStack(Folder("first")), local);
-  EXPECT_EQ(ReadStack(Folder("second")), local);
+  EXPECT_EQ(ReadStack(second), local);
 }
 
 TEST_F(NetworkSharingTest, AClientThatVanishesMidRequestLeavesTheServerServingTheNext) {
