@@ -21,8 +21,7 @@ bool OnFlatbed(KRV400DriverC& d) { return d.ScanType.GetLong() == kFlatbed; }
 std::unique_ptr<SDKChoiceBaseC> KRV400ScanTypeTagC::CreateOwnChoice() {
   KRV400DriverC& d = KRV400Device(*this);
   if (!HasSheetFeeder(d)) return std::make_unique<SDKChoiceOneLongC>(kFlatbed);
-  const auto types = d.GetCapabilities().scanTypeList.Items();
-  return std::make_unique<SDKComputedListLongC>(std::vector<SDKLongC>(types.begin(), types.end()), GetValueLists());
+  return SDKCreateDriverListChoice(*this);
 }
 
 std::unique_ptr<SDKChoiceBaseC> KRV400FeederTagC::CreateOwnChoice() {

@@ -7,12 +7,14 @@
 #include <memory>
 
 #include "device/krv400tags.h"
+#include "framework/sdkscanctl.h"
 
-// The source: the driver's scan types when the scanner has a sheet feeder,
-// else the flatbed alone.
-class KRV400ScanTypeTagC : public KRV400LongTagC {
+// The source: the kit's list of the driver's scan types when the scanner
+// has a sheet feeder, else the flatbed alone; the items read as the kit
+// names them ("Flatbed", "Feeder", "Duplex", ...).
+class KRV400ScanTypeTagC : public KRV400TagC<SDKTagScanTypeC> {
  public:
-  using KRV400LongTagC::KRV400LongTagC;
+  using KRV400TagC::KRV400TagC;
 
  protected:
   std::unique_ptr<SDKChoiceBaseC> CreateOwnChoice() override;

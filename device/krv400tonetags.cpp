@@ -54,6 +54,9 @@ template class KRV400AutoLevelTagC<SDKTagContrastAutoC>;
 
 bool KRV400AutoBrightnessContrastTagC::IsEnabled() {
   KRV400DriverC& d = KRV400Device(*this);
+  // An instance that serves its scanner to another computer's client
+  // makes no library holder: the client's own driver turns the gray page.
+  if (!d.IsNetworkMode() && d.IsServing()) return false;
   // A library that cannot be loaded is not an error: the switch stays off.
   if (!d.GetImageHelperLib()) d.SetImageHelperLib(CreateImageHelperLib(d));
   return d.GetImageHelperLib()->IsReady() && BlackAndWhite(d);

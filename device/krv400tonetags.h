@@ -38,7 +38,7 @@ class KRV400AutoLevelTagC : public KRV400TagC<Standard> {
 
 // Both automatic switches at once: it reads 1 while either is on. It needs
 // the maker's image library, which turns the scanner's gray into black and
-// white.
+// white, and is off in an instance that serves a remote client.
 class KRV400AutoBrightnessContrastTagC : public KRV400TagC<SDKLongViewTagC> {
  public:
   using KRV400TagC::KRV400TagC;

@@ -8,49 +8,93 @@ namespace krvsim {
 namespace {
 
 const std::vector<std::string> kAllColours = {"C024", "M008", "M001", "R001", "G001", "B001", "R008", "G008", "B008"};
+const std::vector<std::string> kAllGammaTables = {"MONO", "RED ", "GRN ", "BLU "};
 
-ScannerModel BaseModel() {
+// The top model: a duplex feeder of legal pages, a letter-sized flatbed of
+// 1200 dpi, every colour format, gamma and colour matrix modes.
+ScannerModel TopModel() {
   ScannerModel m;
-  m.firmware = "1.02";
+  m.number = 152;
+  m.product = "KR-4400";
+  m.firmware = "2.10";
+  m.feedOrder = true;
+  m.flatbedAlignment = Alignment::kLeft;
   m.feederArea = {850, 1400};
   m.feederMin = {197, 291};
   m.feederMax = {850, 1400};
   m.feederMaxDpi = 600;
   m.flatbedArea = {850, 1170};
   m.flatbedMaxDpi = 1200;
+  m.paperEndDetection = true;
   m.colours = kAllColours;
   m.formats = {"RAW ", "JPG "};
   m.jpegQuality = {1, 100};
   m.threshold = {0, 255};
-  m.gammaTables = {"MONO", "RED ", "GRN ", "BLU "};
+  m.gammaModes = {"UG10", "UG18"};
+  m.gammaTables = kAllGammaTables;
+  m.matrixModes = {"UNIT", "UM08"};
   m.mainResolution = {50, 1200};
+  m.subResolution = Range{50, 1200};
+  m.counters = {845, 12030, 9902, 21932};
   return m;
 }
 
-std::vector<ScannerModel> MakeModels() {
-  ScannerModel kr2400 = BaseModel();
-  kr2400.number = 150;
-  kr2400.product = "KR-2400";
-  kr2400.counters = {1520, 20480, 6115, 26595};
-
-  ScannerModel kr3400 = BaseModel();
-  kr3400.number = 151;
-  kr3400.product = "KR-3400";
-  kr3400.counters = {3310, 41200, 17750, 58950};
-
-  ScannerModel kr4400 = BaseModel();
-  kr4400.number = 152;
-  kr4400.product = "KR-4400";
-  kr4400.firmware = "2.10";
-  kr4400.feedOrder = true;
-  kr4400.flatbedAlignment = Alignment::kLeft;
-  kr4400.paperEndDetection = true;
-  kr4400.gammaModes = {"UG10", "UG18"};
-  kr4400.matrixModes = {"UNIT", "UM08"};
-  kr4400.subResolution = Range{50, 1200};
-  kr4400.counters = {845, 12030, 9902, 21932};
-  return {kr2400, kr3400, kr4400};
+// The middle model: the top model's duplex feeder with a letter-sized
+// flatbed (8.5 x 11 inches) of 600 dpi; gray drops out red only; no gamma
+// or colour matrix modes.
+ScannerModel MiddleModel() {
+  ScannerModel m = TopModel();
+  m.number = 151;
+  m.product = "KR-3400";
+  m.firmware = "1.02";
+  m.feedOrder = false;
+  m.flatbedAlignment = Alignment::kNone;
+  m.flatbedArea = {850, 1100};
+  m.flatbedMaxDpi = 600;
+  m.paperEndDetection = false;
+  m.colours = {"C024", "M008", "M001", "R001", "G001", "B001", "R008"};
+  m.gammaModes = {};
+  m.matrixModes = {};
+  m.mainResolution = {50, 600};
+  m.subResolution = std::nullopt;
+  m.counters = {3310, 41200, 17750, 58950};
+  return m;
 }
+
+// The small model: a simplex feeder of pages up to 8.5 x 11.7 inches and
+// a flatbed of that size, both at 300 dpi; black and white and gray only
+// (so the gray table alone), red dropout for black and white; no crop,
+// deskew or double-feed levels. Every model takes the tables of its
+// colours: the driver sends its tone curve in them.
+ScannerModel SmallModel() {
+  ScannerModel m = TopModel();
+  m.number = 150;
+  m.product = "KR-2400";
+  m.firmware = "1.02";
+  m.feedOrder = false;
+  m.flatbedAlignment = Alignment::kNone;
+  m.feederArea = {850, 1170};
+  m.feederMax = {850, 1170};
+  m.feederMaxDpi = 300;
+  m.flatbedMaxDpi = 300;
+  m.duplex = false;
+  m.paperEndDetection = false;
+  m.doubleFeedLevels = false;
+  m.crop = false;
+  m.deskew = false;
+  m.colours = {"M008", "M001", "R001"};
+  m.jpegQuality = {10, 90};
+  m.threshold = {1, 255};
+  m.gammaModes = {};
+  m.gammaTables = {"MONO"};
+  m.matrixModes = {};
+  m.mainResolution = {50, 300};
+  m.subResolution = std::nullopt;
+  m.counters = {1520, 20480, 6115, 26595};
+  return m;
+}
+
+std::vector<ScannerModel> MakeModels() { return {SmallModel(), MiddleModel(), TopModel()}; }
 
 std::string Padded(std::string text, size_t width) {
   text.resize(width, ' ');

@@ -14,17 +14,10 @@ namespace {
 
 using zeftest::AsBytes;
 using zeftest::RaisedCode;
+using zeftest::ScriptReply;
 using zeftest::ReplyHeader;
 
 constexpr long kTextKey15000 = static_cast<int32_t>(SDK_DEF_TEXT | 15000u);
-
-// A reply header announcing `data`, then the data.
-void ScriptReply(zeftest::ScriptedDriver& driver, const char* word, const std::string& data) {
-  char digits[8];
-  std::snprintf(digits, sizeof digits, "%07zx", data.size());
-  driver.ScriptRead(ReplyHeader(word, 'x', digits));
-  driver.ScriptRead(AsBytes(data));
-}
 
 class DiscoveryTest : public zeftest::ExchangeTest {
  protected:

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,14 @@
 namespace zeftest {
 
 using ScriptedDriver = OnTestTransport<KRV400DriverC>;
+
+// A reply header announcing `data`, then the data.
+inline void ScriptReply(ScriptedDriver& driver, const char* word, const std::string& data) {
+  char digits[8];
+  std::snprintf(digits, sizeof digits, "%07zx", data.size());
+  driver.ScriptRead(ReplyHeader(word, 'x', digits));
+  driver.ScriptRead(AsBytes(data));
+}
 
 // The model check as the device opening makes it, for the configured model.
 inline bool Identify(KRV400DriverC& driver, long model) {

@@ -44,7 +44,8 @@ Outcome Use(const std::string& address) {
 }
 
 TEST(ManySims, RunAtOnceOnTheirOwnAddresses) {
-  const std::vector<std::string> models = {"KR-2400", "KR-3400", "KR-4400", "KR-3400"};
+  // Each scans a duplex sheet: the models with a duplex feeder.
+  const std::vector<std::string> models = {"KR-3400", "KR-4400", "KR-3400", "KR-4400"};
   std::vector<std::unique_ptr<krvsim::Sim>> sims;
   for (size_t i = 0; i < models.size(); ++i) {
     krvsim::SimSetup setup = SetupFor(models[i]);

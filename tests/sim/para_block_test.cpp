@@ -165,11 +165,24 @@ TEST(ScanLimits, WhatAModelCannotDoIsRefused) {
   add("threshold 300", [](ParaFields& s) { s.threshold = 300; });
   add("gamma mode the model lacks", [](ParaFields& s) { s.ug18 = true; });
   add("colour matrix the model lacks", [](ParaFields& s) { s.matrix = true; });
-  add("feeder above 600 dpi", [](ParaFields& s) { s.dpi = 700; });
+  add("8-bit green dropout the model lacks", [](ParaFields& s) { s.colour = "G008"; });
+  add("above the model's 600 dpi", [](ParaFields& s) { s.dpi = 700; });
+  add("feeder above 600 dpi", [](ParaFields& s) { s.dpi = 700; }, "KR-4400");
   add("below 50 dpi", [](ParaFields& s) { s.dpi = 40; });
   add("window left of nothing", [](ParaFields& s) { s.x = 850; });
   add("window below the feeder's length", [](ParaFields& s) { s.y = 1400; });
   add("empty window", [](ParaFields& s) { s.width = 0; });
+  // The small model: a simplex feeder of 300 dpi without the feeder's
+  // extras, and no colour.
+  add("duplex", [](ParaFields& s) { s.source = "#ADFDPLX"; }, "KR-2400");
+  add("crop", [](ParaFields& s) { s.source = "#ADF", s.options = "CRP "; }, "KR-2400");
+  add("deskew", [](ParaFields& s) { s.source = "#ADF", s.options = "SKEW"; }, "KR-2400");
+  add("double-feed levels", [](ParaFields& s) { s.source = "#ADF", s.options = "DFL1"; }, "KR-2400");
+  add("colour", [](ParaFields& s) { s.source = "#ADF", s.colour = "C024"; }, "KR-2400");
+  add("above 300 dpi", [](ParaFields& s) { s.source = "#ADF", s.dpi = 400; }, "KR-2400");
+  add("a colour gamma table", [](ParaFields& s) { s.source = "#ADF", s.gamma = {{"RED ", IdentityTable()}}; },
+      "KR-2400");
+  add("below the feeder's 11.7 inches", [](ParaFields& s) { s.source = "#ADF", s.y = 1170; }, "KR-2400");
   for (const Case& c : cases) {
     ScanSettings scan = Parsed(c.fields);
     EXPECT_TRUE(krvsim::FitScanToModel(scan, *krvsim::FindModel(c.model))) << c.what;
@@ -185,8 +198,23 @@ TEST(ScanLimits, WhatAModelCanDoRunsAndItsWindowIsClipped) {
   fields.y = 0;
   fields.length = 20000;
   ScanSettings flatbed = Parsed(fields);
-  EXPECT_FALSE(krvsim::FitScanToModel(flatbed, *krvsim::FindModel("KR-3400")));
+  EXPECT_FALSE(krvsim::FitScanToModel(flatbed, *krvsim::FindModel("KR-4400")));
   EXPECT_EQ(flatbed.window, (krvsim::Window{10000, 0, 200, 14040})) << "8.5 x 11.7 inches at 1200 dpi";
+
+  fields.dpi = 600;
+  fields.x = 4500;
+  ScanSettings letter = Parsed(fields);
+  EXPECT_FALSE(krvsim::FitScanToModel(letter, *krvsim::FindModel("KR-3400")));
+  EXPECT_EQ(letter.window, (krvsim::Window{4500, 0, 600, 6600})) << "8.5 x 11 inches at 600 dpi";
+
+  fields = ParaFields{};
+  fields.source = "#ADF";
+  fields.colour = "M008";
+  fields.dpi = 300;
+  fields.length = 20000;
+  ScanSettings simplex = Parsed(fields);
+  EXPECT_FALSE(krvsim::FitScanToModel(simplex, *krvsim::FindModel("KR-2400")));
+  EXPECT_EQ(simplex.window.length, 3510u) << "11.7 inches at 300 dpi";
 
   fields = ParaFields{};
   fields.ug18 = true;

@@ -105,8 +105,9 @@ SidesBySheet ScanThreeDuplexSheets(Harness& h, const ParaFields& fields) {
   return sides;
 }
 
+// The top model: it takes the colour gamma tables.
 krvsim::SimSetup ThreeSheets() {
-  krvsim::SimSetup setup = SetupFor("KR-3400");
+  krvsim::SimSetup setup = SetupFor("KR-4400");
   setup.sheets = 3;
   return setup;
 }
@@ -208,7 +209,7 @@ TEST(RawScan, GrayAndColourLinesCarryTheirPad) {
   struct Case {
     const char* colour;
     uint32_t bytesPerLine;
-  } cases[] = {{"M008", 800}, {"G008", 800}, {"C024", 2400}};
+  } cases[] = {{"M008", 800}, {"R008", 800}, {"C024", 2400}};
   for (const Case& c : cases) {
     Harness h = Direct(32 * 1024);
     BeginScan(h, Small("#ADF", c.colour));
