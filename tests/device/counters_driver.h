@@ -78,22 +78,6 @@ class CountersDriver : public ScriptedUser<OnTestTransport<StartedDriver>> {
   size_t writesSeen_ = 0;
 };
 
-// The scanner's answer to a command: a reply header that announces
-// `data`, then `data`.
-inline void ScriptReply(TestTransport& scanner, const char* word, const std::string& data = "") {
-  char digits[8];
-  std::snprintf(digits, sizeof digits, "%07zx", data.size());
-  scanner.ScriptRead(ReplyHeader(word, 'x', digits));
-  if (!data.empty()) scanner.ScriptRead(AsBytes(data));
-}
-
-// The same for the first command of a session, which the scanner accepts
-// first.
-inline void ScriptOpeningReply(TestTransport& scanner, const char* word, const std::string& data = "") {
-  scanner.ScriptRead({KRV_ACK_ACCEPT});
-  ScriptReply(scanner, word, data);
-}
-
 // A RESA data block with these counters.
 inline std::string CounterBlock(long glass, long simplex, long duplex, long roller) {
   char text[80];

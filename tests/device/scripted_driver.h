@@ -20,12 +20,20 @@ namespace zeftest {
 
 using ScriptedDriver = OnTestTransport<KRV400DriverC>;
 
-// A reply header announcing `data`, then the data.
-inline void ScriptReply(ScriptedDriver& driver, const char* word, const std::string& data) {
+// The scanner's answer to a command: a reply header that announces
+// `data`, then `data`.
+inline void ScriptReply(TestTransport& scanner, const char* word, const std::string& data = "") {
   char digits[8];
   std::snprintf(digits, sizeof digits, "%07zx", data.size());
-  driver.ScriptRead(ReplyHeader(word, 'x', digits));
-  driver.ScriptRead(AsBytes(data));
+  scanner.ScriptRead(ReplyHeader(word, 'x', digits));
+  if (!data.empty()) scanner.ScriptRead(AsBytes(data));
+}
+
+// The same for the first command of a session, which the scanner accepts
+// first.
+inline void ScriptOpeningReply(TestTransport& scanner, const char* word, const std::string& data = "") {
+  scanner.ScriptRead({KRV_ACK_ACCEPT});
+  ScriptReply(scanner, word, data);
 }
 
 // The model check as the device opening makes it, for the configured model.

@@ -27,6 +27,9 @@ class ScriptedStart : public ScriptedDriver {
     ScriptReply(*this, "INFO", info);
     ScriptReply(*this, "CAPA", capa);
     ScriptRead(ReplyHeader("FIN "));
+    // The roller check after the start: counters of a new scanner.
+    ScriptOpeningReply(*this, "RESA");
+    ScriptRead(ReplyHeader("FIN "));
     OnNewDriver();
     SetModelId(model);
     OnStartDriver();
