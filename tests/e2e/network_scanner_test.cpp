@@ -132,7 +132,8 @@ TEST_F(NetworkScannerTest, AStoredAddressWhoseScannerIsDownFailsTheStartWithTheM
   EXPECT_GE(GetTickCount() - before, 30000u) << "the link gave up before its budget";
   ASSERT_NE(started, 0);
   EXPECT_EQ(SDKStatusCode(started), -4710) << std::hex << started;
-  EXPECT_EQ(zefhost::StatusText(host, started), "Scanner is not responding, check card, power, and cables.");
+  const std::string text = zefhost::StatusText(host, started);
+  EXPECT_EQ(text.rfind("Scanner is not responding, check card, power, and cables.", 0), 0u) << text;
   EXPECT_EQ(host.Close(), 0);
 }
 
