@@ -27,9 +27,6 @@ constexpr uint16_t SDK_GAMMA_LENGTH_OFFSET = 16;
 constexpr uint16_t SDK_DITHER_WIDTH_OFFSET = 16;
 constexpr uint16_t SDK_DITHER_HEIGHT_OFFSET = 48;
 
-// The file cannot be opened or read.
-constexpr long SDK_ERR_FILE_OPEN = -4515;
-
 // Where a table file's bytes come from.
 class SDKByteSourceC {
  public:

@@ -13,6 +13,8 @@
 #include "framework/sdkdrvr.h"
 #include "framework/sdkkit.h"
 #include "framework/sdkpreset.h"
+#include "transport/sdknetscanner.h"
+#include "transport/sdkshare.h"
 #include "win32/clock.h"
 
 namespace {
@@ -46,6 +48,26 @@ void Store(const SDKHostMessage& m, const T& value) {
   memcpy(m.p2, &value, sizeof value);
 }
 
+// The network manager's operations, in classes of their own over the
+// driver. Bit 0 of the flags asks for message boxes.
+uint32_t FlagsOf(const SDKHostMessage& m) { return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(m.p2)); }
+
+long OnShareScanner(SDKDriverBaseC& driver, const SDKHostMessage& m) {
+  return SDKScannerSharingC(driver).ShareScanner(FlagsOf(m));
+}
+
+long OnUnshareScanner(SDKDriverBaseC& driver, const SDKHostMessage& m) {
+  return SDKScannerSharingC(driver).UnshareScanner(reinterpret_cast<const char*>(m.p1));
+}
+
+long OnAddNetworkScanner(SDKDriverBaseC& driver, const SDKHostMessage& m) {
+  return SDKNetworkScannersC(driver).AddNetworkScanner(FlagsOf(m));
+}
+
+long OnRemoveNetworkScanner(SDKDriverBaseC& driver, const SDKHostMessage&) {
+  return SDKNetworkScannersC(driver).RemoveNetworkScanner();
+}
+
 }  // namespace
 
 long SDKCaughtCode() {
@@ -63,6 +85,8 @@ long SDKCaughtCode() {
 struct SDKDriverBaseC::Route {
   uint16_t code;
   long (SDKDriverBaseC::*handle)(const SDKHostMessage&);
+  // For operations that live outside the driver class, in place of handle.
+  long (*handleWith)(SDKDriverBaseC&, const SDKHostMessage&) = nullptr;
 };
 
 // Every code not listed here is passed on to the next module.
@@ -146,6 +170,10 @@ const SDKDriverBaseC::Route SDKDriverBaseC::kRoutes[] = {
     {ZEF_DRV_NETWORK_RESPOND, &SDKDriverBaseC::OnNetworkRespond},
     {ZEF_DRV_NETWORK_OPEN, &SDKDriverBaseC::OnNetworkOpen},
     {ZEF_DRV_NETWORK_OPENDIALOG, &SDKDriverBaseC::OnNetworkOpenDialog},
+    {SDK_MSG_SHARE_SCANNER, nullptr, &OnShareScanner},
+    {SDK_MSG_UNSHARE_SCANNER, nullptr, &OnUnshareScanner},
+    {SDK_MSG_ADD_NETWORK_SCANNER, nullptr, &OnAddNetworkScanner},
+    {SDK_MSG_REMOVE_NETWORK_SCANNER, nullptr, &OnRemoveNetworkScanner},
 };
 
 long SDKDriverBaseC::Dispatch(SDKInstanceBlock* block, long code, long p1, void* p2) {
@@ -189,7 +217,7 @@ long SDKDriverBaseC::Decode(const SDKHostMessage& m) {
   const Route* route =
       std::find_if(std::begin(kRoutes), std::end(kRoutes), [code](const Route& r) { return r.code == code; });
   if (route == std::end(kRoutes)) return PassOn(m);
-  return (this->*route->handle)(m);
+  return route->handle ? (this->*route->handle)(m) : route->handleWith(*this, m);
 }
 
 long SDKDriverBaseC::PassOn(const SDKHostMessage& m) {

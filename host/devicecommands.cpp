@@ -129,4 +129,22 @@ void UseDevice(const std::string& modulePath, const std::string& device, std::os
   throw HostError(failure);
 }
 
+void ForgetScannerAddress(const std::string& modulePath, const std::string& text, std::ostream& out) {
+  const std::optional<std::string> address = ParseScannerAddress(text);
+  if (!address) throw HostError(text + " is not a network address");
+  std::string moduleName;
+  {
+    OpenDriver driver(modulePath);
+    moduleName = driver.Host().ModuleName();
+  }
+  NetAddressListC list(moduleName);
+  list.Load();
+  const size_t before = list.GetCount();
+  list.Delete(*address);
+  if (list.GetCount() == before) throw HostError(*address + " is not in the network scanner list");
+  list.Save();
+  out << "removed " << *address << " from the network scanner list\n";
+  out.flush();
+}
+
 }  // namespace zefhost

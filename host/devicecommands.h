@@ -36,4 +36,10 @@ std::optional<std::string> ParseScannerAddress(std::string_view text);
 // HostError when no entry is the device or none starts.
 void UseDevice(const std::string& modulePath, const std::string& device, std::ostream& out);
 
+// Removes a scanner's network address "IP[:port]" from the module's network
+// scanner address list, so that the device list no longer offers it; the
+// device in use stays as it is. HostError when the text is no address of
+// the scanner's port or the list does not hold it.
+void ForgetScannerAddress(const std::string& modulePath, const std::string& address, std::ostream& out);
+
 }  // namespace zefhost

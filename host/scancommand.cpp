@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -265,11 +266,18 @@ class ScanRun {
     }
   }
 
-  // One window's data into its file; 0 or the status that ended it.
+  // One window's data into its file as it arrives; 0 or the status that
+  // ended it. Once the next module has seen the window's first data, the
+  // side is described in full and its file is begun; the bytes before
+  // that wait in memory. A side that cannot be written is reported at the
+  // window's end, its data read to the end.
   long ReadWindow(uint32_t& page, Side& next) {
     host_.Send(ZEF_DRV_FORWARD);
-    std::vector<uint8_t> data;
+    std::vector<uint8_t> early;
     std::vector<uint8_t> buffer(kReadSize);
+    std::optional<Window> window;
+    std::optional<HostError> failed;
+    uint64_t bytes = 0;
     long status = 0;
     for (;;) {
       const long n = host_.Send(ZEF_DRV_DATA, kReadSize, buffer.data());
@@ -277,20 +285,54 @@ class ScanRun {
         status = n;
         break;
       }
-      data.insert(data.end(), buffer.begin(), buffer.begin() + n);
+      bytes += static_cast<uint64_t>(n);
+      if (failed) continue;
+      try {
+        if (!window && !NextSawData()) {
+          early.insert(early.end(), buffer.begin(), buffer.begin() + n);
+          continue;
+        }
+        if (!window) window.emplace(BeginFile(page, next, early));
+        window->file->Write(buffer.data(), static_cast<size_t>(n));
+      } catch (const HostError& e) {
+        failed = e;
+      }
     }
     if (CodeOf(status) != kNoMoreData) return status;
-    Described d = Describe(next_, next);
-    if (d.which == Side::Front) ++page;
-    next = d.which == Side::Front ? Side::Back : Side::Front;
-    d.side.data = std::move(data);
-    const std::string path = names_.For(page == 0 ? 1 : page, d.which);
+    if (failed) throw *failed;
+    if (!window) window.emplace(BeginFile(page, next, early));
+    window->file->Finish();
+    page = window->page;
+    next = window->side == Side::Front ? Side::Back : Side::Front;
+    ++sides_;
+    progress_.Side(page, bytes);
+    return 0;
+  }
+
+  // A side's file being written, and where the side stands in the stack.
+  struct Window {
+    std::unique_ptr<SideFileWriter> file;
+    uint32_t page;
+    Side side;
+  };
+
+  bool NextSawData() const {
+    const std::vector<SentMessage>& received = next_.Received();
+    return std::any_of(received.begin(), received.end(), [](const SentMessage& m) { return m.Code() == ZEF_DRV_DATA; });
+  }
+
+  // The file of the side the next module was told of, holding the bytes
+  // that came before; `early` is emptied.
+  Window BeginFile(uint32_t page, Side next, std::vector<uint8_t>& early) {
+    const Described d = Describe(next_, next);
+    const uint32_t number = d.which == Side::Front ? page + 1 : page;
+    const std::string path = names_.For(number == 0 ? 1 : number, d.which);
     const std::filesystem::path folder = std::filesystem::path(path).parent_path();
     if (!folder.empty()) std::filesystem::create_directories(folder);
-    WriteSideFile(path, d.side, o_.format, o_.packing);
-    ++sides_;
-    progress_.Side(page, d.side.data.size());
-    return 0;
+    Window window{std::make_unique<SideFileWriter>(path, d.side, o_.format, o_.packing), number, d.which};
+    window.file->Write(early.data(), early.size());
+    early = std::vector<uint8_t>();
+    return window;
   }
 
   const ScanOptions& o_;

@@ -28,6 +28,8 @@
 //                                  address "IP[:1865]", which is added to
 //                                  the driver's network scanner list; the
 //                                  driver is started on it to check it
+//   zefhost use --remove ADDRESS   remove a scanner's network address from
+//                                  that list
 //
 // The settings commands open the driver for the command and close it
 // afterwards; with --start they also start it (the device is opened and
@@ -73,6 +75,7 @@ struct Options {
   std::vector<std::string> operands;
   bool json = false;
   bool start = false;
+  bool remove = false;
 };
 
 std::string DefaultModule() {
@@ -90,6 +93,8 @@ bool ParseOptions(const std::vector<std::string>& args, Options& options) {
       options.json = true;
     } else if (args[i] == "--start") {
       options.start = true;
+    } else if (args[i] == "--remove") {
+      options.remove = true;
     } else if (args[i].rfind("--", 0) != 0) {
       options.operands.push_back(args[i]);
     } else {
@@ -236,8 +241,12 @@ int Devices(const Options& options) {
 }
 
 int Use(const Options& options) {
-  if (options.operands.size() != 1) return Fail("use needs one device");
-  zefhost::UseDevice(options.module, options.operands[0], std::cout);
+  if (options.operands.size() != 1) return Fail(options.remove ? "use --remove needs one address" : "use needs one device");
+  if (options.remove) {
+    zefhost::ForgetScannerAddress(options.module, options.operands[0], std::cout);
+  } else {
+    zefhost::UseDevice(options.module, options.operands[0], std::cout);
+  }
   std::cout.flush();
   return 0;
 }
@@ -266,6 +275,7 @@ int Usage() {
           "       zefhost errors CODE... [--module PATH]\n"
           "       zefhost devices [--module PATH]\n"
           "       zefhost use DEVICE [--module PATH]\n"
+          "       zefhost use --remove ADDRESS [--module PATH]\n"
           "       zefhost scan [--device TEXT|--scsi] [--mode M] [--source S] [-o PATTERN] [--format F] ...\n");
   return kExitUsage;
 }

@@ -38,11 +38,12 @@ constexpr long SDK_ERR_PAPER_OUT = -4401;        // the feeder is out of paper: 
 constexpr long SDK_ERR_NO_EXTENDED_TEXT = -4403;  // a driver has no longer text for the error
 constexpr long SDK_ERR_QUEUE_TIMEOUT = -4410;    // a budget or transfer wait failed
 constexpr long SDK_ERR_OUT_OF_ORDER = -4433;    // unsupported or out of order; also any foreign exception
-constexpr long SDK_ERR_DEVICE_BUSY = -4437;
-constexpr long SDK_ERR_SIDE_ENDED = -4464;      // a side ended early: the end of a side, no error      // the target is busy, or the device cannot be opened
+constexpr long SDK_ERR_DEVICE_BUSY = -4437;     // the target is busy, or the device cannot be opened
+constexpr long SDK_ERR_SIDE_ENDED = -4464;      // a side ended early: the end of a side, no error
 constexpr long SDK_ERR_OUT_OF_MEMORY = -4500;   // an allocation failed
 constexpr long SDK_ERR_NOT_SUPPORTED = -4501;   // operation, index or count not supported
 constexpr long SDK_ERR_NO_SUCH_TAG = -4502;     // no tag carries the number or name
+constexpr long SDK_ERR_FILE_OPEN = -4515;       // a file cannot be opened or read, or a helper program failed
 constexpr long SDK_ERR_CANCELLED = -4526;        // cancelled, also a wait ended by a stop
 constexpr long SDK_ERR_NO_SCANNER = -4536;       // no configured scanner could be opened
 constexpr long SDK_ERR_REQUEST_PENDING = -4556;  // the request never completed
@@ -57,6 +58,7 @@ constexpr long SDK_ERR_LOCK_COUNT = -4629;      // a device lock released that w
 constexpr long SDK_ERR_DEVICE_LOCKED = -4630;  // the scanner's own lock was not granted in time
 constexpr long SDK_ERR_BAD_HELLO = -4640;       // a sharing server greeted other than expected
 constexpr long SDK_ERR_BAD_NETWORK_NAME = -4646;  // a network scanner name that is malformed
+constexpr long SDK_ERR_SHARE_REFUSED = -4648;     // no network share could be published under the name
 
 // ---------------------------------------------------------------------------
 // Host messages: the low 16 bits of the code word. Codes that the interface
@@ -153,6 +155,10 @@ constexpr uint16_t ZEF_DRV_SCANAHEADCLEAR = 0x606;
 constexpr uint16_t ZEF_DRV_NETWORK_RESPOND = 0x668;
 constexpr uint16_t ZEF_DRV_NETWORK_OPEN = 0x669;
 constexpr uint16_t ZEF_DRV_NETWORK_OPENDIALOG = 0x66B;
+constexpr uint16_t SDK_MSG_SHARE_SCANNER = 0x66C;           // shares the local scanner; p2 = flags
+constexpr uint16_t SDK_MSG_UNSHARE_SCANNER = 0x66D;         // stops sharing; p1 = share name
+constexpr uint16_t SDK_MSG_ADD_NETWORK_SCANNER = 0x66E;     // stores a network scanner entry; p2 = flags
+constexpr uint16_t SDK_MSG_REMOVE_NETWORK_SCANNER = 0x66F;  // empties the selected entry
 
 // Bits 12 to 15 of a code word are cleared when a message is passed on, so
 // that a code with any of them set reaches the next module as the plain code.

@@ -1,14 +1,16 @@
 // The stored network scanner entries, and the connection texts that name
 // a shared scanner: an address with port and share, or a computer and share
 // whose share settings name the port.
-#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
+#include "framework/sdkpathname.h"
 #include "framework/sdkridevar.h"
+#include "framework/sdktext.h"
 #include "include/sdknetdev.h"
 #include "win32/profile.h"
 
@@ -45,11 +47,6 @@ uint32_t PortOf(std::string_view text) {
   return port;
 }
 
-// A name that makes one component of a path and no more.
-bool IsPathComponent(std::string_view name) {
-  return !name.empty() && name != "." && name != ".." && name.find_first_of("\\/:") == std::string_view::npos;
-}
-
 // The components of a path that begins with two backslashes ("\\a\b\c");
 // none when it does not, or when a component is not one.
 std::vector<std::string_view> NetworkPathComponents(std::string_view path) {
@@ -59,19 +56,11 @@ std::vector<std::string_view> NetworkPathComponents(std::string_view path) {
   for (;;) {
     const size_t separator = path.find('\\');
     const std::string_view component = path.substr(0, separator);
-    if (!IsPathComponent(component)) return {};
+    if (!SDKIsPathComponent(component)) return {};
     components.push_back(component);
     if (separator == std::string_view::npos) return components;
     path.remove_prefix(separator + 1);
   }
-}
-
-bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) return false;
-  }
-  return true;
 }
 
 // The port a computer publishes for its share: its share settings name the
@@ -83,7 +72,7 @@ std::optional<uint32_t> SharedPortOf(std::string_view text) {
   char shareList[SDK_NETWORK_ENTRY_SIZE];
   GetPrivateProfileStringA("Settings", "ZefNetINILoc", "", shareList, sizeof shareList, settings.c_str());
   const std::vector<std::string_view> where = NetworkPathComponents(shareList);
-  if (where.size() != 3 || !EqualsIgnoringCase(where[2], kShareListFile)) return std::nullopt;
+  if (where.size() != 3 || !SDKEqualsNoCase(std::string(where[2]).c_str(), kShareListFile)) return std::nullopt;
   const UINT port = GetPrivateProfileIntA("Options", "Port Number", 0, shareList);
   return port <= kLargestPort ? port : 0;
 }

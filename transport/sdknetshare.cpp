@@ -50,12 +50,12 @@ long RunElevation(const std::string& commandLine) {
   run.lpFile = program.c_str();
   run.lpParameters = commandLine.c_str();
   run.nShow = SW_SHOWNORMAL;
-  if (!ShellExecuteExA(&run) || !run.hProcess) return SDK_ERR_SHARE_HELPER;
+  if (!ShellExecuteExA(&run) || !run.hProcess) return SDK_ERR_FILE_OPEN;
   WaitForSingleObject(run.hProcess, INFINITE);
   DWORD exitCode = 1;
   const BOOL known = GetExitCodeProcess(run.hProcess, &exitCode);
   CloseHandle(run.hProcess);
-  return known && exitCode == 0 ? 0 : SDK_ERR_SHARE_HELPER;
+  return known && exitCode == 0 ? 0 : SDK_ERR_FILE_OPEN;
 }
 
 std::vector<WCHAR> Widen(const std::string& text) {
@@ -103,7 +103,7 @@ long AddNetworkShare(std::string& folder, std::string& share, const char* remark
   if (SDKHasUserFolders()) {
     std::string commandLine;
     if (!SDKElevationCommandLine(kCreateCommand, {folder.c_str(), share.c_str(), remark}, commandLine))
-      return SDK_ERR_SHARE_HELPER;
+      return SDK_ERR_FILE_OPEN;
     return RunElevation(commandLine);
   }
   std::vector<WCHAR> wideFolder = Widen(folder);
@@ -117,7 +117,7 @@ long AddNetworkShare(std::string& folder, std::string& share, const char* remark
   if (const LibraryFunction<NetShareAdd50> add("SVRAPI.DLL", "NetShareAdd"); add.get()) {
     share_info_50 info{};
     // A name longer than the field is refused, not cut to another share's.
-    if (share.size() >= sizeof info.shi50_netname) return SDK_ERR_SHARE_HELPER;
+    if (share.size() >= sizeof info.shi50_netname) return SDK_ERR_FILE_OPEN;
     std::memcpy(info.shi50_netname, share.c_str(), share.size());
     info.shi50_type = STYPE_DISKTREE;
     info.shi50_flags = kLevel50Flags;
@@ -125,13 +125,13 @@ long AddNetworkShare(std::string& folder, std::string& share, const char* remark
     info.shi50_path = folder.data();
     return static_cast<long>(add.get()(nullptr, 50, reinterpret_cast<const char*>(&info), sizeof info));
   }
-  return SDK_ERR_SHARE_HELPER;
+  return SDK_ERR_FILE_OPEN;
 }
 
 long RemoveNetworkShare(const std::string& share) {
   if (SDKHasUserFolders()) {
     std::string commandLine;
-    if (!SDKElevationCommandLine(kRemoveCommand, {share.c_str()}, commandLine)) return SDK_ERR_SHARE_HELPER;
+    if (!SDKElevationCommandLine(kRemoveCommand, {share.c_str()}, commandLine)) return SDK_ERR_FILE_OPEN;
     return RunElevation(commandLine);
   }
   if (const LibraryFunction<NetShareDelW> remove("NETAPI32.DLL", "NetShareDel"); remove.get()) {

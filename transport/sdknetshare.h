@@ -8,14 +8,13 @@
 #include <initializer_list>
 #include <string>
 
-// The elevation program or the network share library failed.
-constexpr long SDK_ERR_SHARE_HELPER = -4515;
+#include "include/sdk.h"
 
 // Turns folder and share to upper case, then publishes the folder under the
-// share name with the remark: 0, SDK_ERR_SHARE_HELPER, or the library's
+// share name with the remark: 0, SDK_ERR_FILE_OPEN, or the library's
 // own non-zero answer.
 long AddNetworkShare(std::string& folder, std::string& share, const char* remark);
-// Withdraws the share (upper case as published): 0 or SDK_ERR_SHARE_HELPER.
+// Withdraws the share (upper case as published): 0 or SDK_ERR_FILE_OPEN.
 long RemoveNetworkShare(const std::string& share);
 // The elevation program's command line: the command letter, then each
 // argument in double quotes, separated by blanks. False when an argument

@@ -8,10 +8,10 @@
 #include <cstdint>
 #include <string>
 
+#include "include/sdk.h"
+
 class SDKDriverBaseC;
 
-// No network share could be published.
-constexpr long SDK_ERR_SHARE_REFUSED = -4648;
 // The remark of every share this driver publishes.
 constexpr const char* SDK_SHARE_REMARK = "OVRA Networking Share";
 

@@ -2,10 +2,12 @@
 // announced attributes and whose lines are the page's bytes, plain or
 // losslessly packed; JPEG pages as JPEG-in-TIFF that decodes to the same
 // picture as the stream, or as the stream itself; and sides that cannot be
-// written, which leave no file.
+// written, which leave no file. A file written as the data arrives, in
+// pieces of any size, is the file of the whole side.
 #include <gtest/gtest.h>
 #include <tiffio.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -184,6 +186,47 @@ TEST_F(SideFileTest, ASideThatCannotBeWrittenLeavesNoFile) {
       EXPECT_NE(std::string(e.what()).find(c.says), std::string::npos) << c.name << ": " << e.what();
     }
     EXPECT_FALSE(fs::exists(path)) << c.name;
+  }
+}
+
+TEST_F(SideFileTest, AFileWrittenPieceByPieceIsTheFileOfTheWholeSide) {
+  const ScannedSide jpeg{240, 160, 8, 3, 2, zefhost::kCompressionJpegOld, 150, 150, JpegOf(240, 160, 3)};
+  struct Case {
+    const char* name;
+    ScannedSide side;
+    FileFormat format;
+    TiffPacking packing;
+  } cases[] = {
+      {"gray, LZW", Synthetic(301, 40, 8, 1, 1), FileFormat::Tiff, TiffPacking::Lzw},
+      {"lineart", Synthetic(77, 30, 1, 1, 0), FileFormat::Tiff, TiffPacking::None},
+      {"colour JPEG in TIFF", jpeg, FileFormat::Tiff, TiffPacking::None},
+      {"raw bytes", Synthetic(50, 9, 8, 3, 2), FileFormat::Raw, TiffPacking::None},
+  };
+  for (const Case& c : cases) {
+    zefhost::WriteSideFile(Path("whole"), c.side, c.format, c.packing);
+    const std::vector<uint8_t> whole = FileBytes(Path("whole"));
+    ASSERT_FALSE(whole.empty()) << c.name;
+    for (const size_t piece : {size_t{1}, size_t{7}, size_t{300}, size_t{4096}}) {
+      {
+        zefhost::SideFileWriter writer(Path("pieces"), c.side, c.format, c.packing);
+        for (size_t at = 0; at < c.side.data.size(); at += piece)
+          writer.Write(c.side.data.data() + at, std::min(piece, c.side.data.size() - at));
+        writer.Finish();
+      }
+      EXPECT_EQ(FileBytes(Path("pieces")), whole) << c.name << " in pieces of " << piece;
+    }
+  }
+}
+
+TEST_F(SideFileTest, AWriterLeftUnfinishedLeavesNoFile) {
+  const ScannedSide jpeg{240, 160, 8, 1, 1, zefhost::kCompressionJpegOld, 150, 150, JpegOf(240, 160, 1)};
+  for (const ScannedSide& side : {Synthetic(100, 10, 8, 1, 1), jpeg}) {
+    {
+      zefhost::SideFileWriter writer(Path("cut.tif"), side, FileFormat::Tiff, TiffPacking::None);
+      writer.Write(side.data.data(), side.data.size() / 2);
+      EXPECT_TRUE(fs::exists(Path("cut.tif")));
+    }
+    EXPECT_FALSE(fs::exists(Path("cut.tif"))) << side.compression;
   }
 }
 
