@@ -4,7 +4,11 @@
 // removing it leaves the list's keys in the settings file as the list is.
 // A stored address whose scanner is down fails the driver's start with the
 // module's text, without hanging.
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <map>
@@ -30,6 +34,37 @@ using Keys = std::map<std::string, std::string>;
 constexpr uint16_t kDeviceListTag = 1537;
 
 std::string NetworkDevice(const std::string& address) { return "TOVAK KR-4400 on TOVAK Network - (" + address + ")"; }
+
+// The scanner's port on a free loopback address, held without listening.
+struct QuietAddress {
+  QuietAddress() {
+    for (int host = 2; host <= 250; ++host) {
+      const int fd = socket(AF_INET, SOCK_STREAM, 0);
+      if (fd < 0) break;
+      sockaddr_in where{};
+      where.sin_family = AF_INET;
+      where.sin_port = htons(kScannerPort);
+      const std::string candidate = "127.0.3." + std::to_string(host);
+      inet_pton(AF_INET, candidate.c_str(), &where.sin_addr);
+      if (bind(fd, reinterpret_cast<const sockaddr*>(&where), sizeof where) == 0) {
+        socket_ = fd;
+        address = candidate;
+        return;
+      }
+      close(fd);
+    }
+    throw std::runtime_error("no free loopback address to hold");
+  }
+  ~QuietAddress() { close(socket_); }
+  QuietAddress(const QuietAddress&) = delete;
+  QuietAddress& operator=(const QuietAddress&) = delete;
+
+  std::string address;
+
+ private:
+  static constexpr uint16_t kScannerPort = 1865;
+  int socket_ = -1;
+};
 
 class NetworkScannerTest : public zeftest::RootTest {
  protected:
@@ -118,11 +153,10 @@ TEST_F(NetworkScannerTest, AnAddressInUseIsListedOpenedAndScannedAndItsRemovalLe
 // In the process, so that the link's 30-second connect budget runs on the
 // virtual clock.
 TEST_F(NetworkScannerTest, AStoredAddressWhoseScannerIsDownFailsTheStartWithTheModulesText) {
-  std::string address;
-  {
-    std::unique_ptr<krvsim::Sim> gone;
-    address = StartScanner(gone);
-  }
+  // The scanner's port on an address of its own, bound but never
+  // listening: connecting is refused, and no other test can take it.
+  const QuietAddress quiet;
+  const std::string& address = quiet.address;
   const zefwin::ScopedVirtualClock clock(1000, true);
   zefhost::ModuleHost host(ZEF_MODULE);
   ASSERT_EQ(host.Open(), 0);
