@@ -6,6 +6,7 @@
 #include "win32/error.h"
 #include "winui/keyboard.h"
 #include "winui/thread_queue.h"
+#include "winui/timer.h"
 
 namespace zefwin {
 namespace {
@@ -31,6 +32,27 @@ bool IsKeyMessage(UINT message) {
 }
 
 }  // namespace
+
+BOOL PostToThread(DWORD thread, HWND window, UINT message, WPARAM wParam, LPARAM lParam, DWORD noQueueError) {
+  try {
+    // Posting is a message call of the poster's as well: it gets its queue.
+    ThreadMessageQueue::Current();
+    const std::shared_ptr<ThreadMessageQueue> queue = ThreadMessageQueue::Of(thread);
+    if (!queue) {
+      SetLastError(noQueueError);
+      return FALSE;
+    }
+    if (!queue->Post(MessageOf(window, message, wParam, lParam))) {
+      SetLastError(ERROR_NOT_ENOUGH_QUOTA);
+      return FALSE;
+    }
+    return TRUE;
+  } catch (const std::bad_alloc&) {
+    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+    return FALSE;
+  }
+}
+
 }  // namespace zefwin
 
 BOOL WINAPI PeekMessageA(LPMSG msg, HWND window, UINT first, UINT last, UINT remove) {
@@ -39,8 +61,12 @@ BOOL WINAPI PeekMessageA(LPMSG msg, HWND window, UINT first, UINT last, UINT rem
     return FALSE;
   }
   try {
-    const std::optional<MSG> found =
-        zefwin::ThreadMessageQueue::Current().Peek({window, first, last}, (remove & PM_REMOVE) != 0);
+    zefwin::ThreadMessageQueue& queue = zefwin::ThreadMessageQueue::Current();
+    queue.AnswerSent();
+    const zefwin::MessageFilter filter{window, first, last};
+    const bool take = (remove & PM_REMOVE) != 0;
+    std::optional<MSG> found = queue.Peek(filter, take);
+    if (!found) found = zefwin::DueTimer(filter, take);
     if (!found) return FALSE;
     *msg = *found;
     return TRUE;
@@ -51,23 +77,7 @@ BOOL WINAPI PeekMessageA(LPMSG msg, HWND window, UINT first, UINT last, UINT rem
 }
 
 BOOL WINAPI PostThreadMessageA(DWORD thread, UINT message, WPARAM wParam, LPARAM lParam) {
-  try {
-    // Posting is a message call of the poster's as well: it gets its queue.
-    zefwin::ThreadMessageQueue::Current();
-    const std::shared_ptr<zefwin::ThreadMessageQueue> queue = zefwin::ThreadMessageQueue::Of(thread);
-    if (!queue) {
-      SetLastError(ERROR_INVALID_THREAD_ID);
-      return FALSE;
-    }
-    if (!queue->Post(zefwin::MessageOf(nullptr, message, wParam, lParam))) {
-      SetLastError(ERROR_NOT_ENOUGH_QUOTA);
-      return FALSE;
-    }
-    return TRUE;
-  } catch (const std::bad_alloc&) {
-    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
-    return FALSE;
-  }
+  return zefwin::PostToThread(thread, nullptr, message, wParam, lParam, ERROR_INVALID_THREAD_ID);
 }
 
 BOOL WINAPI TranslateMessage(const MSG* msg) {
@@ -85,7 +95,3 @@ BOOL WINAPI TranslateMessage(const MSG* msg) {
   return TRUE;
 }
 
-LRESULT WINAPI DispatchMessageA(const MSG* msg) {
-  if (msg && msg->hwnd) SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-  return 0;
-}

@@ -1,10 +1,6 @@
 // Messages: the calling thread's message queue, messages posted to a
-// thread, and the pump's TranslateMessage and DispatchMessageA.
-//
-// There are no windows yet: a message for a window will reach its window
-// procedure once the window stand-in exists; until then only thread
-// messages are queued, and dispatching one calls nothing, as Windows does
-// for a message without a window.
+// thread, and the pump's TranslateMessage and DispatchMessageA. Messages to
+// windows (SendMessageA, PostMessageA) are in winui/window_message.h.
 #pragma once
 
 #include "win32/error.h"
@@ -39,12 +35,12 @@ static_assert(sizeof(MSG) == 28 && offsetof(MSG, time) == 16 && offsetof(MSG, pt
 #define PM_REMOVE 0x0001u
 #define PM_NOYIELD 0x0002u
 
-// Not yet among the system error codes of win32/error.h.
-
 // The first queued message of the calling thread for `window` (null: any;
 // (HWND)-1: the thread's own messages) whose number is from `first` to
 // `last` (both 0: any); TRUE and the message in *msg when there is one,
-// taken out of the queue with PM_REMOVE. Never waits. FALSE with
+// taken out of the queue with PM_REMOVE. Messages sent by other threads
+// are handled first; a due timer gives WM_TIMER when no posted message
+// passes. Never waits. FALSE with
 // ERROR_INVALID_PARAMETER without *msg.
 ZEFWIN_API BOOL WINAPI PeekMessageA(LPMSG msg, HWND window, UINT first, UINT last, UINT remove);
 // Queues a message without a window for the thread with that id. FALSE
@@ -57,7 +53,8 @@ ZEFWIN_API BOOL WINAPI PostThreadMessageA(DWORD thread, UINT message, WPARAM wPa
 // WM_SYSCHAR for WM_SYSKEYDOWN, with the key's lParam. TRUE for every key
 // message (down or up), FALSE for any other.
 ZEFWIN_API BOOL WINAPI TranslateMessage(const MSG* msg);
-// Hands a message to its window's procedure and answers what it answers.
-// 0 for a message without a window; 0 with ERROR_INVALID_WINDOW_HANDLE for
-// one with a window, since none exists yet.
+// Hands a message to its window's procedure (or a WM_TIMER to its timer's
+// procedure) and answers what it answers. 0 for a message without a
+// window; 0 with ERROR_INVALID_WINDOW_HANDLE for a window that does not
+// exist, with ERROR_WINDOW_OF_OTHER_THREAD for another thread's window.
 ZEFWIN_API LRESULT WINAPI DispatchMessageA(const MSG* msg);

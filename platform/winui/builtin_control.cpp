@@ -1,0 +1,17 @@
+#include "winui/builtin_control.h"
+
+namespace zefwin {
+
+ControlIdentity IdentityOf(HWND window) {
+  std::unique_lock<std::mutex> lock = LockUser();
+  const Window* found = FindWindowObject(window);
+  return found ? ControlIdentity{found->style, static_cast<int>(found->id), found->parent} : ControlIdentity{};
+}
+
+void NotifyParent(HWND control, WORD code) {
+  const ControlIdentity identity = IdentityOf(control);
+  if (!identity.parent) return;
+  SendMessageA(identity.parent, WM_COMMAND, MAKEWPARAM(identity.id, code), reinterpret_cast<LPARAM>(control));
+}
+
+}  // namespace zefwin
