@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <array>
-#include <atomic>
 #include <cstring>
 #include <string>
 
@@ -20,19 +19,6 @@
 #include "win32/clock.h"
 
 namespace {
-
-// The result and read size of the last request served, for the report
-// request that follows it. Shared by every driver instance and set by the
-// thread that serves requests while another may report: atomic.
-std::atomic<int32_t> lastResult{0};
-std::atomic<uint32_t> lastReadSize{0};
-
-CommandResult LastResult() {
-  CommandResult result;
-  result.SetResult(lastResult.load());
-  result.SetReadSize(lastReadSize.load());
-  return result;
-}
 
 // The INQUIRY for 36 bytes that a pass-through transport without a route
 // does not carry out.
@@ -53,6 +39,13 @@ bool IsOwnNetworkName(const char* name) {
 KRV400IoC::KRV400IoC() = default;
 
 KRV400IoC::~KRV400IoC() = default;
+
+CommandResult KRV400IoC::LastResult() const {
+  CommandResult result;
+  result.SetResult(lastResult_.load());
+  result.SetReadSize(lastReadSize_.load());
+  return result;
+}
 
 void KRV400IoC::Connect(const char* address) {
   link_ = std::make_unique<DeviceNetSocketC>();
@@ -291,13 +284,13 @@ void KRV400IoC::ServeGenericCDB(std::span<const uint8_t> command, std::span<uint
   try {
     if (operation == SDK_GENERIC_READ) {
       std::fill(data.begin(), data.end(), KRV_UNREAD_FILL);
-      lastResult = static_cast<int32_t>(ServeRead(data));
-      lastReadSize = static_cast<uint32_t>(data.size());
+      lastResult_ = static_cast<int32_t>(ServeRead(data));
+      lastReadSize_ = static_cast<uint32_t>(data.size());
     } else {
-      lastResult = static_cast<int32_t>(ServeWrite(data));
+      lastResult_ = static_cast<int32_t>(ServeWrite(data));
     }
   } catch (const SDKErrorC& error) {
-    lastResult = static_cast<int32_t>(error.code);
+    lastResult_ = static_cast<int32_t>(error.code);
   }
   if (IsServing()) KeepStatusData(LastResult());
 }

@@ -13,6 +13,7 @@
 // maker's image libraries.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -22,6 +23,7 @@
 #include "device/krv400link.h"
 #include "device/krv400netlist.h"
 #include "include/sdknetdev.h"
+#include "transport/sdkgeneric.h"
 
 // What a Still Image device's name begins with when it is one of the family.
 constexpr const char* KRV_FAMILY_TITLE = "TOVAK KR-2400/3400/4400";
@@ -132,6 +134,8 @@ class KRV400IoC : public virtual SDKNetworkDevC {
   // The raw transfer of a read or write request: its result code.
   long ServeRead(std::span<uint8_t> data);
   long ServeWrite(std::span<const uint8_t> data);
+  // The last request's result and read size, as a report request answers them.
+  CommandResult LastResult() const;
 
   std::unique_ptr<ImageHelperLibC> imageLib_;
   // The walk's stored addresses, from its reset until its end.
@@ -141,4 +145,11 @@ class KRV400IoC : public virtual SDKNetworkDevC {
   std::unique_ptr<DeviceNetSocketC> link_;
   bool linkInUse_ = false;
   bool linkSessionClosed_ = true;
+  // What the last read or write request carried out for this instance's
+  // device gave, for the report request that follows it. Each instance keeps
+  // its own: two instances serving two clients at once must not report each
+  // other's transfers. Set by the thread that executes pass-through commands
+  // while the host thread may report: atomic.
+  std::atomic<int32_t> lastResult_{0};
+  std::atomic<uint32_t> lastReadSize_{0};
 };

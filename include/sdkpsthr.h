@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "include/sdkscsi.h"
+#include "transport/sdkscsihold.h"
 
 class ScsiIoTypeSTI;
 
@@ -165,6 +166,9 @@ class SDKSTIPassthroughC : public virtual SDKScsiC {
   EscapeRequest request_{};
   StatusArea status_{};
   bool scsiMode_ = false;
+  // The SCSI scanner held while the device lock is, against other transports
+  // of this process.
+  SDKScsiHoldC scsiHold_;
   // The devices as EnumReset listed them, and how far EnumNext went.
   std::vector<SDKStiDeviceRecord> walk_;
   size_t walkIndex_ = 0;

@@ -4,7 +4,6 @@
 
 #include <exception>
 #include <new>
-#include <mutex>
 #include <optional>
 
 #include "host/modulehost.h"
@@ -61,11 +60,6 @@ struct DropOnExit {
   ~DropOnExit() { connections.Drop(connection); }
 };
 
-// One driver instance serves at a time in this process: two that serve at
-// once fail in the driver. A client accepted meanwhile waits in turn for
-// its answer to the Connection.
-std::mutex servingLock;
-
 // Forgets the endpoint's connection, which another owner closes.
 struct ForgetOnExit {
   CSDKWindowsSocket& endpoint;
@@ -103,7 +97,6 @@ long ServingSession::Run() {
       Answer(endpoint, kNoSuchShare);
       return kNoSuchShare;
     }
-    const std::lock_guard<std::mutex> inTurn(servingLock);
     try {
       host.emplace(ModulePath(scanner->driver));
     } catch (const zefhost::HostError&) {
@@ -124,10 +117,6 @@ long ServingSession::Run() {
     } else {
       Answer(endpoint, RefusalCode(status));
     }
-    // The instance closes, and with it the connection, while it is this
-    // conversation's turn.
-    connections_.Drop(connection_);
-    host.reset();
     return RefusalCode(status);
   } catch (const SDKErrorC& e) {
     return e.code;

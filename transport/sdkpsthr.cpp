@@ -283,11 +283,18 @@ void SDKSTIPassthroughC::CheckStatus(long code, const void* status) {
 // ---- The scanner's Still Image lock ----
 
 void SDKSTIPassthroughC::LockDevice() {
-  if (scsiMode_ || !worker_) return;
+  if (scsiMode_) {
+    // Another transport of this process may be driving the same scanner;
+    // no device selected is no scanner to share.
+    if (!GetStateFlag() && !scsiHold_.Take(GetSelectedAddress(), SDK_STI_LOCK_TIMEOUT)) SDKThrow(SDK_ERR_DEVICE_LOCKED);
+    return;
+  }
+  if (!worker_) return;
   if (!worker_->LockDevice()) SDKThrow(SDK_ERR_DEVICE_LOCKED);
 }
 
 void SDKSTIPassthroughC::UnlockDevice() {
+  scsiHold_.Release();
   if (scsiMode_ || !worker_) return;
   worker_->UnlockDevice();
 }

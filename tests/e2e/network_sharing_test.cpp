@@ -249,7 +249,7 @@ TEST_F(NetworkSharingTest, PagesScannedThroughTheShareEqualThoseOfTheScannerWher
   EXPECT_EQ(server_->Stop(), 0);
 }
 
-TEST_F(NetworkSharingTest, TwoClientsConnectedAtOnceAreBothServedInTurn) {
+TEST_F(NetworkSharingTest, TwoClientsConnectedAtOnceAreBothServed) {
   server_ = std::make_unique<ServerProgram>(computerA_.Folder(), bus_);
   ASSERT_NE(server_->Port(), 0u);
   BecomeComputerB();
