@@ -95,7 +95,7 @@ class KRV400DriverC : public SDKDriverBaseC, public virtual KRV400IoC {
   // running scan ends on either, also when it is asked from another thread.
   void OnCancelRequested(long argument) override;
   void OnStopRequested(long argument) override;
-  bool IsStopRequested() const { return cancelRequested_.load() || stopRequested_.load(); }
+  bool IsCancelOrStopRequested() const { return cancelRequested_.load() || stopRequested_.load(); }
 
   // ---- Capability discovery (krv400discovery.cpp) ----
   // Whether the selected scanner is the configured model: its INFO reply

@@ -103,7 +103,7 @@ void KRV400DriverC::BeginWindow(long) {
   }
   transferOffset_ = 0;
   sideDelivered_ = false;
-  if (cancelRequested_ || stopRequested_) CancelScan();
+  if (IsCancelOrStopRequested()) CancelScan();
 }
 
 void KRV400DriverC::PostImageTags(long mode) {
