@@ -124,9 +124,6 @@ class KRV400DriverC : public SDKDriverBaseC, public virtual KRV400IoC {
   void SendScanParameters();
   // The settings the block is made of, as the calling thread reads them.
   KRV400ParaInputC ReadParaInput();
-  // Value `index` of a device setting found by name, or `absent` while the
-  // driver has no such setting.
-  long DeviceSetting(const char* name, long absent, long index = 0);
 
   // ---- Page acquisition (krv400page.cpp) ----
   // The scan loop's operations: scan thread. A scan sends PARA, STAT and
@@ -151,8 +148,6 @@ class KRV400DriverC : public SDKDriverBaseC, public virtual KRV400IoC {
   void ReadPageImage();
   void StorePageGeometry(std::string_view tokens, uint32_t pixels, uint32_t pad, uint32_t lines);
   size_t BytesPerLine(uint32_t pixelsPerLine);
-  // What the scanner sends per pixel: 24, 8 or 1 bits.
-  long ScannedBitsPerPixel();
   const KRV400PageC& GetFrontPage() const { return frontPage_; }
   const KRV400PageC& GetBackPage() const { return backPage_; }
 
