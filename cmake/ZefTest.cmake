@@ -2,6 +2,9 @@
 set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
 set(BUILD_GMOCK ON CACHE BOOL "" FORCE)
 add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL SYSTEM)
+# Its own sources are not ours to mend: the optimiser's false alarms in them
+# are not shown.
+target_compile_options(gtest PRIVATE -w)
 include(GoogleTest)
 
 # zef_test(NAME SOURCES... [LIBS libs...])

@@ -125,6 +125,28 @@ bool KRV400PageFilterC::CopyInVecFromDataMsg(const SDKMsgDataBaseC& msg) {
   return false;
 }
 
+bool KRV400PageFilterC::SetupPages(long inputBytesPerLine, long outputBytesPerLine, long length) {
+  try {
+    input_.Setup(KRV400PageBytes(inputBytesPerLine, length));
+    output_.Setup(KRV400PageBytes(outputBytesPerLine, length));
+  } catch (const SDKErrorC& error) {
+    input_.Release();
+    output_.Release();
+    FilterErrorNotify(error.code);
+    return false;
+  }
+  return true;
+}
+
+long KRV400PageFilterC::OnWindowDone(SDKMsgPtr msg) {
+  DeviceFilterScopeC lock;
+  if (!IsHalted() && !firstData_) ProcessPage();
+  EndPage();
+  input_.Release();
+  output_.Release();
+  return ForwardDefault(std::move(msg));
+}
+
 long KRV400PageFilterC::OnData(std::unique_ptr<SDKMsgDataBaseC> msg) {
   if (IsHalted()) return ForwardDefault(std::move(msg));
   if (firstData_) {

@@ -97,7 +97,9 @@ uint64_t KRV400PageBytes(long bytesPerLine, long length);
 // A device filter that holds each window's page: the window's first data
 // sets the page up, each data block is appended to the input page and
 // deleted. Data past the input page's end are reported (-4501). While the
-// run's error word is set, data pass unchanged.
+// run's error word is set, data pass unchanged. At the window's end the
+// page is processed and sent on with the filter lock held, both pages are
+// released and the WindowDone goes on.
 class KRV400PageFilterC : public KRV400DeviceFilterC {
  public:
   using KRV400DeviceFilterC::KRV400DeviceFilterC;
@@ -105,14 +107,23 @@ class KRV400PageFilterC : public KRV400DeviceFilterC {
   // Filter thread, each.
   long OnData(std::unique_ptr<SDKMsgDataBaseC> msg) final;
   long OnWindowStart(std::unique_ptr<SDKMsgWindowStartC> msg) override;
+  long OnWindowDone(SDKMsgPtr msg) final;
 
  protected:
   // Filter thread, at the window's first data: opens what the page needs
   // and sizes the pages; false when that failed and was reported (the
   // block then goes on unchanged).
   virtual bool SetupVector() = 0;
-  // Whether the window has brought data.
-  bool HasPageData() const { return !firstData_; }
+  // Filter thread, at the end of a window that brought data while the run
+  // has not halted: turns the input page into what it sends on.
+  virtual void ProcessPage() = 0;
+  // Filter thread, at every window's end after ProcessPage: ends what the
+  // page opened.
+  virtual void EndPage() {}
+  // Sizes the input and output pages from their line sizes and the
+  // window's length, which come from outside; false, with both released
+  // and the failure reported, when either cannot be had.
+  bool SetupPages(long inputBytesPerLine, long outputBytesPerLine, long length);
 
   KRV400PageBufferC input_;
   KRV400PageBufferC output_;

@@ -80,14 +80,7 @@ long CFilterAutoBrightnessContrast::OnTagLong(std::unique_ptr<SDKMsgTagLongC> ms
 bool CFilterAutoBrightnessContrast::SetupVector() {
   const long width = WindowAttribute(CFILTER_IMAGE_WIDTH);
   const long length = WindowAttribute(CFILTER_IMAGE_LENGTH);
-  try {
-    input_.Setup(KRV400PageBytes(width, length));
-    output_.Setup(KRV400PageBytes(BitonalBytesPerLine(width), length));
-  } catch (const SDKErrorC& error) {
-    input_.Release();
-    FilterErrorNotify(error.code);
-    return false;
-  }
+  if (!SetupPages(width, BitonalBytesPerLine(width), length)) return false;
   const auto w = static_cast<uint32_t>(width);
   const auto l = static_cast<uint32_t>(length);
   pair_ = maker::ImagePairRecord{{w, l, w, kGrayBits},
@@ -110,10 +103,6 @@ bool CFilterAutoBrightnessContrast::Binarise() {
   return false;
 }
 
-long CFilterAutoBrightnessContrast::OnWindowDone(SDKMsgPtr msg) {
-  DeviceFilterScopeC lock;
-  if (!IsHalted() && HasPageData() && Binarise()) PutBufferFromVecToData(output_.Bytes());
-  input_.Release();
-  output_.Release();
-  return ForwardDefault(std::move(msg));
+void CFilterAutoBrightnessContrast::ProcessPage() {
+  if (Binarise()) PutBufferFromVecToData(output_.Bytes());
 }

@@ -38,11 +38,12 @@ class CFilterAutoBrightnessContrast : public KRV400PageFilterC {
   // BitsPerSample becomes 1; the private brightness tags are kept and
   // deleted.
   long OnTagLong(std::unique_ptr<SDKMsgTagLongC> msg) override;
-  long OnWindowDone(SDKMsgPtr msg) override;
 
  protected:
   // Sizes both pages and completes the records for Kobla.
   bool SetupVector() override;
+  // Binarises the page and sends it on.
+  void ProcessPage() override;
 
  private:
   // The page into the output page; false when Kobla failed, which is

@@ -45,14 +45,8 @@ bool CFilterPreImage::SetupVector() {
     FilterErrorNotify(KotrunErrorCode(opened));
     return false;
   }
-  try {
-    const uint64_t size = KRV400PageBytes(width, length);
-    input_.Setup(size);
-    output_.Setup(size);
-  } catch (const SDKErrorC& error) {
+  if (!SetupPages(width, width, length)) {
     CloseProcessor();
-    input_.Release();
-    FilterErrorNotify(error.code);
     return false;
   }
   inputRecord_ = maker::ImageRecord{input_.Data(), w, l, w, kGrayBits, 0};
@@ -60,20 +54,14 @@ bool CFilterPreImage::SetupVector() {
   return true;
 }
 
-long CFilterPreImage::OnWindowDone(SDKMsgPtr msg) {
-  DeviceFilterScopeC lock;
-  if (processor_ && !IsHalted()) {
-    const int32_t processed = processor_->Process(&inputRecord_, &outputRecord_);
-    const int32_t closed = CloseProcessor();
-    if (processed == maker::kKotrunOk) {
-      PutBufferFromVecToData(output_.Bytes());
-      if (closed != maker::kKotrunOk) FilterErrorNotify(KotrunErrorCode(closed));
-    } else {
-      FilterErrorNotify(KotrunProcessErrorCode(processed));
-    }
+void CFilterPreImage::ProcessPage() {
+  if (!processor_) return;
+  const int32_t processed = processor_->Process(&inputRecord_, &outputRecord_);
+  const int32_t closed = CloseProcessor();
+  if (processed == maker::kKotrunOk) {
+    PutBufferFromVecToData(output_.Bytes());
+    if (closed != maker::kKotrunOk) FilterErrorNotify(KotrunErrorCode(closed));
+  } else {
+    FilterErrorNotify(KotrunProcessErrorCode(processed));
   }
-  CloseProcessor();
-  input_.Release();
-  output_.Release();
-  return ForwardDefault(std::move(msg));
 }

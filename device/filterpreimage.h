@@ -29,11 +29,14 @@ class CFilterPreImage : public KRV400PageFilterC {
 
   // Filter thread, each.
   long OnWindowStart(std::unique_ptr<SDKMsgWindowStartC> msg) override;
-  long OnWindowDone(SDKMsgPtr msg) override;
 
  protected:
   // Opens the processor and sizes both pages.
   bool SetupVector() override;
+  // Processes the page and sends it on.
+  void ProcessPage() override;
+  // Closes the processor a halted run left open.
+  void EndPage() override { CloseProcessor(); }
 
  private:
   // Closes the processor, when one is open, and answers its result.

@@ -96,7 +96,7 @@ class KRV400DriverC : public SDKDriverBaseC, public virtual KRV400IoC {
   // running scan ends on either, also when it is asked from another thread.
   void OnCancelRequested(long argument) override;
   void OnStopRequested(long argument) override;
-  bool IsStopRequested() const { return cancelRequested_.load() || stopRequested_.load(); }
+  bool IsCancelOrStopRequested() const { return cancelRequested_.load() || stopRequested_.load(); }
 
   // ---- Capability discovery (krv400discovery.cpp) ----
   // Whether the selected scanner is the configured model: its INFO reply
@@ -125,9 +125,6 @@ class KRV400DriverC : public SDKDriverBaseC, public virtual KRV400IoC {
   void SendScanParameters();
   // The settings the block is made of, as the calling thread reads them.
   KRV400ParaInputC ReadParaInput();
-  // Value `index` of a device setting found by name, or `absent` while the
-  // driver has no such setting.
-  long DeviceSetting(const char* name, long absent, long index = 0);
 
   // ---- Page acquisition (krv400page.cpp) ----
   // The scan loop's operations: scan thread. A scan sends PARA, STAT and
@@ -152,8 +149,6 @@ class KRV400DriverC : public SDKDriverBaseC, public virtual KRV400IoC {
   void ReadPageImage();
   void StorePageGeometry(std::string_view tokens, uint32_t pixels, uint32_t pad, uint32_t lines);
   size_t BytesPerLine(uint32_t pixelsPerLine);
-  // What the scanner sends per pixel: 24, 8 or 1 bits.
-  long ScannedBitsPerPixel();
   const KRV400PageC& GetFrontPage() const { return frontPage_; }
   const KRV400PageC& GetBackPage() const { return backPage_; }
 

@@ -99,7 +99,7 @@ long KRV400DriverC::ReadSigned(std::span<uint8_t> bytes) { return static_cast<in
 
 void KRV400DriverC::WaitBeforeRetry() {
   Sleep(kBusyRetryMs);
-  if (IsScanning() && IsStopRequested()) SDKThrow(SDK_ERR_CANCELLED);
+  if (IsScanning() && IsCancelOrStopRequested()) SDKThrow(SDK_ERR_CANCELLED);
 }
 
 void KRV400DriverC::SendSessionOpen(char letter) {

@@ -103,37 +103,25 @@ void KRV400DriverC::BeginWindow(long) {
   }
   transferOffset_ = 0;
   sideDelivered_ = false;
-  if (cancelRequested_ || stopRequested_) CancelScan();
+  if (IsCancelOrStopRequested()) CancelScan();
 }
 
 void KRV400DriverC::PostImageTags(long mode) {
   SDKDriverBaseC::PostImageTags(mode);
   SDKScanQueueC& queue = GetScanQueue();
   const bool bitonal = GetImageKind() == SDK_KIND_BITONAL;
-  const KRV400ParaInputC settings = ReadParaInput();
   if (!bitonal && Compression.GetLong(0) == kCompressionNone) {
     queue.Put(SDKNew<SDKMsgTagLongC>(SDK_TAG_COMPRESSION, kJpegCompression));
   }
-  if (bitonal && settings.uiAutoBrightnessContrast != 0) {
+  if (bitonal && UIAutoBrightnessContrast.GetLong(0) != 0) {
     queue.Put(SDKNew<SDKMsgTagLongC>(SDK_TAG_COMPRESSION, kJpegCompression));
-    queue.Put(SDKNew<SDKMsgTagLongC>(SDK_TAG_BITS_PER_SAMPLE, ScannedBitsPerPixel()));
+    queue.Put(SDKNew<SDKMsgTagLongC>(SDK_TAG_BITS_PER_SAMPLE, ScannerBitsPerPixel.GetLong(0)));
     queue.Put(SDKNew<SDKMsgTagLongC>(kTagBrightness, Brightness.GetLong(0)));
     queue.Put(SDKNew<SDKMsgTagLongC>(kTagBrightnessManual, BrightnessManual.GetLong(0)));
   }
   const long window = GetWindowTag() ? GetWindowTag()->GetLong(0) : 0;
   queue.Put(SDKNew<SDKMsgTagLongC>(kTagWindowNumber, window));
   queue.Put(SDKNew<SDKMsgTagLongC>(kTagBackSide, window < 0 ? 1 : 0));
-}
-
-long KRV400DriverC::ScannedBitsPerPixel() {
-  long bits = 1;
-  if (SamplesPerPixel.GetLong(0) == 3) {
-    bits = 24;
-  } else if (BitsPerSample.GetLong(0) == 8) {
-    bits = 8;
-  }
-  if (bits == 1 && ReadParaInput().uiAutoBrightnessContrast != 0) bits = 8;
-  return DeviceSetting("ScannerBitsPerPixel", bits);
 }
 
 void KRV400DriverC::AcquireWindowImage(std::unique_ptr<SDKMsgC>&, long) {

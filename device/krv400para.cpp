@@ -61,7 +61,13 @@ constexpr long kOrientationThreeQuarters = 4;
 
 constexpr std::string_view kGammaWords[KRV_GAMMA_CHANNELS] = {"MONO", "RED ", "GRN ", "BLU "};
 
-void Append(DeviceParaBlock& out, std::string_view text) { out.insert(out.end(), text.begin(), text.end()); }
+// Grown, then filled: the optimiser takes a range insert into an empty
+// block for an overflow.
+void Append(DeviceParaBlock& out, std::string_view text) {
+  const size_t at = out.size();
+  out.resize(at + text.size());
+  std::copy(text.begin(), text.end(), out.begin() + static_cast<std::ptrdiff_t>(at));
+}
 
 // A typed value: the letter and `digits` digits in the letter's base. A
 // value the digits cannot hold would shift every later token, so it is

@@ -1,27 +1,13 @@
 // The scan parameter block from the driver's settings, sent before each
 // scan. Runs on the scan thread, which reads the settings' scan snapshot.
 #include <string>
+#include <utility>
 
 #include "device/krv400.h"
 #include "framework/sdkcaps.h"
 #include "framework/sdkrestags.h"
 
 namespace {
-
-// Gamma table settings, gray first: the data and its length.
-struct GammaTagNames {
-  const char* data;
-  const char* length;
-};
-constexpr GammaTagNames kGammaTags[KRV_GAMMA_CHANNELS] = {
-    {"GammaDataGray", "GammaLengthGray"},
-    {"GammaDataRed", "GammaLengthRed"},
-    {"GammaDataGreen", "GammaLengthGreen"},
-    {"GammaDataBlue", "GammaLengthBlue"},
-};
-
-constexpr long kThresholdDefault = 128;
-constexpr long kJpegQualityFallback = 50;
 
 KRV400OutputC OutputOf(size_t kind) {
   if (kind == SDK_KIND_BITONAL) return KRV400OutputC::Bitonal;
@@ -36,11 +22,6 @@ SDKRatC RatOf(SDKTagBaseC& tag) {
 
 }  // namespace
 
-long KRV400DriverC::DeviceSetting(const char* name, long absent, long index) {
-  SDKTagBaseC* tag = FindTagByName(name);
-  return tag ? tag->GetLong(index) : absent;
-}
-
 KRV400ParaInputC KRV400DriverC::ReadParaInput() {
   KRV400ParaInputC in;
   in.output = OutputOf(GetImageKind());
@@ -52,24 +33,24 @@ KRV400ParaInputC KRV400DriverC::ReadParaInput() {
   in.dropoutColor = DropoutColor.GetLong(0);
   in.brightnessAuto = BrightnessAuto.GetLong(0);
   in.contrastAuto = ContrastAuto.GetLong(0);
-  // The switch reads on when either automatic level is on.
-  in.uiAutoBrightnessContrast =
-      DeviceSetting("UIAutoBrightnessContrast", in.brightnessAuto == 1 || in.contrastAuto == 1 ? 1 : 0);
+  in.uiAutoBrightnessContrast = UIAutoBrightnessContrast.GetLong(0);
   in.brightnessManual = BrightnessManual.GetLong(0);
   in.contrastManual = ContrastManual.GetLong(0);
-  const KRV400CapabilitiesC& caps = deviceCaps_;
-  const bool jpegRange = caps.jpegQualityMin != 0 || caps.jpegQualityMax != 0;
-  in.jpegQFactor = DeviceSetting("JpegQFactor", jpegRange ? caps.jpegQualityDefault : kJpegQualityFallback);
-  const bool thresholdRange = caps.thresholdMin != 0 || caps.thresholdMax != 0;
-  in.threshold = DeviceSetting(
-      "Threshold", thresholdRange ? (caps.thresholdMax - caps.thresholdMin + 1) / 2 : kThresholdDefault);
+  in.jpegQFactor = JpegQFactor.GetLong(0);
+  in.threshold = Threshold.GetLong(0);
   in.gamma = Gamma.GetLong(0);
   in.scanAhead = ScanAhead.GetLong(0);
+  // Gray first, as the block sends them: each channel's data and its length.
+  const std::pair<SDKTagBaseC*, SDKTagBaseC*> gammaTables[KRV_GAMMA_CHANNELS] = {
+      {&GammaDataGray, &GammaLengthGray},
+      {&GammaDataRed, &GammaLengthRed},
+      {&GammaDataGreen, &GammaLengthGreen},
+      {&GammaDataBlue, &GammaLengthBlue},
+  };
   for (size_t c = 0; c < KRV_GAMMA_CHANNELS; ++c) {
-    SDKTagBaseC* data = FindTagByName(kGammaTags[c].data);
-    if (!data) continue;
+    const auto [data, lengthTag] = gammaTables[c];
     // A length the table cannot have would announce bytes that never come.
-    const long length = DeviceSetting(kGammaTags[c].length, static_cast<long>(KRV_GAMMA_TABLE_SIZE));
+    const long length = lengthTag->GetLong(0);
     if (length < 0 || length > static_cast<long>(KRV_GAMMA_TABLE_SIZE)) SDKThrow(SDK_ERR_NOT_SUPPORTED);
     for (long i = 0; i < length; ++i) in.userGamma[c].push_back(data->GetLong(i));
   }

@@ -1,9 +1,7 @@
 // The host entry point ZefMain, which creates an instance at the host's open
 // message, hands every message to the driver's dispatcher and destroys the
-// instance at the close message; and the kit's error box and error texts.
+// instance at the close message.
 // Every call runs on the calling host thread.
-#include <atomic>
-#include <cstdio>
 #include <cstring>
 #include <new>
 
@@ -12,22 +10,11 @@
 #include "include/sdk.h"
 #include "kit/lk1.h"
 #include "win32/memory.h"
-#include "winui/msgbox.h"
 
 namespace {
 
 constexpr UINT kInstanceBlockFlags = GMEM_MOVEABLE | GMEM_ZEROINIT | GMEM_SHARE;
 constexpr uint16_t kInstanceBlockSize = sizeof(SDKInstanceBlock);
-
-constexpr long kErrorTextSize = 132;
-constexpr long kModuleNameSize = 256;
-constexpr size_t kFormattedErrorSize = SDK_ERROR_TEXT_SIZE;
-constexpr uint32_t kModuleNameRequest = 0xFF800000;
-constexpr UINT kErrorBoxStyle = MB_ICONINFORMATION | MB_OK;
-
-// Set while an error text is being built: a second request meanwhile, from
-// this or another thread, gets its code without a text.
-std::atomic<bool> buildingErrorText{false};
 
 void FreeInstanceBlock(HGLOBAL memory) {
   GlobalUnlock(memory);
@@ -112,50 +99,6 @@ extern "C" ZEFWIN_EXPORT long ZefMain(SDKInstanceBlock* block, long code, long p
   } catch (...) {
     return SDKCaughtCode();
   }
-}
-
-short SDKFormatErrorText(SDKDriverBaseC* driver, long code, char* out, bool plain) {
-  if (code >= 0) return 0;
-  // Without a driver a status names no module of ours: keep its code.
-  if (!driver && !SDKIsPlainCode(code)) code = SDKStatusCode(code);
-  short code16;
-  if (SDKIsPlainCode(code)) {
-    driver = nullptr;
-    code16 = static_cast<short>(code & 0xFFFF);
-  } else {
-    code16 = SDKStatusCode(code);
-  }
-  if (buildingErrorText.exchange(true)) return code16;
-
-  char text[kErrorTextSize] = "";
-  if (driver) {
-    SDKInstanceBlock* block = driver->GetInstanceBlock();
-    LkMessageText(0, block, code, text, kErrorTextSize);
-    char module[kModuleNameSize] = "";
-    const long request = static_cast<long>(kModuleNameRequest | (static_cast<uint32_t>(code) & 0xFFFF));
-    // The kit answers 0 for an id it cannot name: then there is no name to
-    // show, not an empty one.
-    if (LkMessageText(0, block, request, module, kModuleNameSize) > 0 && !plain) {
-      snprintf(out, kFormattedErrorSize, "%s [%s] (%d)", text, module, code16);
-      buildingErrorText = false;
-      return code16;
-    }
-  } else {
-    LkMessageText(0, nullptr, code, text, kErrorTextSize);
-  }
-  snprintf(out, kFormattedErrorSize, "%s (%d)", text, code16);
-  buildingErrorText = false;
-  return code16;
-}
-
-short SDKErrorMessageBox(SDKDriverBaseC* driver, long code) {
-  if (code >= 0) return 0;
-  const SDKResourceGuardC resources(driver);
-  char text[kFormattedErrorSize] = "";
-  const short code16 = SDKFormatErrorText(driver, code, text, false);
-  const std::string caption = SDKTranslate("Scanner Error");
-  MessageBoxA(driver ? driver->GetDialogWindow() : nullptr, text, caption.c_str(), kErrorBoxStyle);
-  return code16;
 }
 
 const char* SDKGetVersionText() { return "Lumakit Version 2.0.11102.15001"; }

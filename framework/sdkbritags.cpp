@@ -12,48 +12,6 @@ constexpr long kAutomaticOn = 1;
 // The brightness presets -2, -1 and 0 are the capabilities' three levels.
 constexpr long kFirstPreset = -2;
 
-// What a view reads and writes: the automatic switch and the manual level,
-// and the view's value that means automatic.
-struct LevelViewC {
-  SDKTagBaseC& automatic;
-  SDKTagBaseC& manual;
-  long autoValue;
-
-  long Get(long i) const { return automatic.GetLong(i) == kAutomaticOn ? autoValue : manual.GetLong(i); }
-
-  // Automatic leaves the manual level as it was.
-  void Set(long i, long v) const {
-    if (v == autoValue) {
-      automatic.SetLong(i, kAutomaticOn);
-      return;
-    }
-    automatic.SetLong(i, 0);
-    manual.SetLong(i, v);
-  }
-
-  // The automatic value alone when automatic is the only setting; else a
-  // range from the automatic value (when it may be chosen, else from
-  // `manualFirst`) to the maximum.
-  std::unique_ptr<SDKChoiceBaseC> Choice(long manualFirst, long maximum, const SDKNumberListsC* lists) const {
-    const std::unique_ptr<SDKChoiceBaseC> switches = automatic.FreshChoice();
-    if (switches->GetLong(SDK_ITEM_FIRST) != 0) return std::make_unique<SDKChoiceOneLongC>(autoValue);
-    const long first = switches->GetLong(SDK_ITEM_LAST) == kAutomaticOn ? autoValue : manualFirst;
-    const long defaultValue = switches->GetDefaultLong(0) == kAutomaticOn ? autoValue : manual.GetDefaultLong(0);
-    return std::make_unique<SDKChoiceRangeC>(SDKRatC(first), SDKRatC(maximum), SDKRatC(1), SDKRatC(defaultValue), 1,
-                                             lists);
-  }
-};
-
-LevelViewC BrightnessView(SDKDriverBaseC& d) {
-  return {SDKRequiredTag(d.GetStartTag(SDKStartTag::BrightnessAuto)),
-          SDKRequiredTag(d.GetStartTag(SDKStartTag::BrightnessManual)), SDK_BRIGHTNESS_AUTO};
-}
-
-LevelViewC ContrastView(SDKDriverBaseC& d) {
-  return {SDKRequiredTag(d.GetStartTag(SDKStartTag::ContrastAuto)),
-          SDKRequiredTag(d.GetStartTag(SDKStartTag::ContrastManual)), SDK_CONTRAST_AUTO};
-}
-
 // A manual level is narrowed by its view's lists when the host gave the
 // view any, else by its own.
 const SDKNumberListsC* ManualNarrowing(SDKTagLongC& manual, SDKStartTag view) {
@@ -72,26 +30,52 @@ const char* AutoText(SDKDriverBaseC& d) {
 
 }  // namespace
 
-// ---- Brightness ----
+// ---- The views ----
 
-long SDKTagBrightnessC::GetValue(long i) { return BrightnessView(GetDriver()).Get(i); }
+SDKTagBaseC& SDKTagLevelViewC::Automatic() { return SDKRequiredTag(GetDriver().GetStartTag(parts_.automatic)); }
 
-void SDKTagBrightnessC::SetValue(long i, long v) { BrightnessView(GetDriver()).Set(i, v); }
+SDKTagBaseC& SDKTagLevelViewC::Manual() { return SDKRequiredTag(GetDriver().GetStartTag(parts_.manual)); }
 
-std::unique_ptr<SDKChoiceBaseC> SDKTagBrightnessC::CreateOwnChoice() {
-  SDKDriverBaseC& d = GetDriver();
-  return BrightnessView(d).Choice(kFirstPreset, d.GetCapabilities().brightnessMax, GetValueLists());
+long SDKTagLevelViewC::GetValue(long i) {
+  return Automatic().GetLong(i) == kAutomaticOn ? parts_.autoValue : Manual().GetLong(i);
 }
 
-const char* SDKTagBrightnessC::GetValueText(long i, uint32_t) {
-  if (GetLong(i) == SDK_BRIGHTNESS_AUTO) return AutoText(GetDriver());
+// Automatic leaves the manual level as it was.
+void SDKTagLevelViewC::SetValue(long i, long v) {
+  if (v == parts_.autoValue) {
+    Automatic().SetLong(i, kAutomaticOn);
+    return;
+  }
+  Automatic().SetLong(i, 0);
+  Manual().SetLong(i, v);
+}
+
+std::unique_ptr<SDKChoiceBaseC> SDKTagLevelViewC::CreateOwnChoice() {
+  const std::unique_ptr<SDKChoiceBaseC> switches = Automatic().FreshChoice();
+  if (switches->GetLong(SDK_ITEM_FIRST) != 0) return std::make_unique<SDKChoiceOneLongC>(parts_.autoValue);
+  const long first = switches->GetLong(SDK_ITEM_LAST) == kAutomaticOn ? parts_.autoValue : parts_.manualFirst;
+  const long defaultValue =
+      switches->GetDefaultLong(0) == kAutomaticOn ? parts_.autoValue : Manual().GetDefaultLong(0);
+  const long maximum = GetDriver().GetCapabilities().*parts_.maximum;
+  return std::make_unique<SDKChoiceRangeC>(SDKRatC(first), SDKRatC(maximum), SDKRatC(1), SDKRatC(defaultValue), 1,
+                                           GetValueLists());
+}
+
+const char* SDKTagLevelViewC::GetValueText(long i, uint32_t) {
+  if (GetLong(i) == parts_.autoValue) return AutoText(GetDriver());
   return SDKCheckedTagLongC::GetValueText(i, 0);
 }
 
-const char* SDKTagBrightnessC::GetChoiceText(long k, uint32_t) {
-  if (FreshChoice()->GetLong(k) == SDK_BRIGHTNESS_AUTO) return AutoText(GetDriver());
+const char* SDKTagLevelViewC::GetChoiceText(long k, uint32_t) {
+  if (FreshChoice()->GetLong(k) == parts_.autoValue) return AutoText(GetDriver());
   return SDKCheckedTagLongC::GetChoiceText(k, 0);
 }
+
+// ---- Brightness ----
+
+SDKTagBrightnessC::SDKTagBrightnessC(SDKDriverBaseC& driver)
+    : SDKTagLevelViewC(driver, {SDKStartTag::BrightnessAuto, SDKStartTag::BrightnessManual, SDK_BRIGHTNESS_AUTO,
+                                kFirstPreset, &SDKCapabilitiesC::brightnessMax}) {}
 
 void SDKTagBrightnessManualC::SetValue(long i, long v) {
   const SDKCapabilitiesC& c = GetDriver().GetCapabilities();
@@ -106,24 +90,9 @@ std::unique_ptr<SDKChoiceBaseC> SDKTagBrightnessManualC::CreateOwnChoice() {
 
 // ---- Contrast ----
 
-long SDKTagContrastC::GetValue(long i) { return ContrastView(GetDriver()).Get(i); }
-
-void SDKTagContrastC::SetValue(long i, long v) { ContrastView(GetDriver()).Set(i, v); }
-
-std::unique_ptr<SDKChoiceBaseC> SDKTagContrastC::CreateOwnChoice() {
-  SDKDriverBaseC& d = GetDriver();
-  return ContrastView(d).Choice(1, d.GetCapabilities().contrastMax, GetValueLists());
-}
-
-const char* SDKTagContrastC::GetValueText(long i, uint32_t) {
-  if (GetLong(i) == SDK_CONTRAST_AUTO) return AutoText(GetDriver());
-  return SDKCheckedTagLongC::GetValueText(i, 0);
-}
-
-const char* SDKTagContrastC::GetChoiceText(long k, uint32_t) {
-  if (FreshChoice()->GetLong(k) == SDK_CONTRAST_AUTO) return AutoText(GetDriver());
-  return SDKCheckedTagLongC::GetChoiceText(k, 0);
-}
+SDKTagContrastC::SDKTagContrastC(SDKDriverBaseC& driver)
+    : SDKTagLevelViewC(driver, {SDKStartTag::ContrastAuto, SDKStartTag::ContrastManual, SDK_CONTRAST_AUTO, 1,
+                                &SDKCapabilitiesC::contrastMax}) {}
 
 std::unique_ptr<SDKChoiceBaseC> SDKTagContrastManualC::CreateOwnChoice() {
   const SDKCapabilitiesC& c = GetDriver().GetCapabilities();

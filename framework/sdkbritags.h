@@ -17,11 +17,13 @@
 constexpr long SDK_BRIGHTNESS_AUTO = -3;
 constexpr long SDK_CONTRAST_AUTO = 0;
 
-class SDKTagBrightnessC : public SDKCheckedTagLongC {
+enum class SDKStartTag : uint8_t;
+struct SDKCapabilitiesC;
+
+// A view: the one number the host sees, made of an automatic switch and a
+// manual level.
+class SDKTagLevelViewC : public SDKCheckedTagLongC {
  public:
-  explicit SDKTagBrightnessC(SDKDriverBaseC& driver) : SDKCheckedTagLongC(driver) {}
-  uint16_t GetNumber() override { return 1282; }
-  const char* GetName() override { return "Brightness"; }
   bool IsPersistent() override { return false; }
   long GetValue(long i) override;
   void SetValue(long i, long v) override;
@@ -30,56 +32,76 @@ class SDKTagBrightnessC : public SDKCheckedTagLongC {
   const char* GetChoiceText(long k, uint32_t mask) override;
 
  protected:
+  // What tells the views apart.
+  struct PartsC {
+    SDKStartTag automatic;
+    SDKStartTag manual;
+    long autoValue;    // the view's value that means automatic
+    long manualFirst;  // the lowest value while automatic cannot be chosen
+    long SDKCapabilitiesC::*maximum;
+  };
+  SDKTagLevelViewC(SDKDriverBaseC& driver, const PartsC& parts) : SDKCheckedTagLongC(driver), parts_(parts) {}
+  // The automatic value alone when automatic is the only setting; else a
+  // range from the automatic value (when it may be chosen, else from
+  // `manualFirst`) to the maximum.
   std::unique_ptr<SDKChoiceBaseC> CreateOwnChoice() override;
+
+ private:
+  SDKTagBaseC& Automatic();
+  SDKTagBaseC& Manual();
+
+  PartsC parts_;
 };
 
-class SDKTagBrightnessAutoC : public SDKCheckedTagLongC {
+// A hidden part of a view, kept in the settings files.
+class SDKTagLevelPartC : public SDKCheckedTagLongC {
  public:
-  explicit SDKTagBrightnessAutoC(SDKDriverBaseC& driver) : SDKCheckedTagLongC(driver) {}
-  const char* GetName() override { return "BrightnessAuto"; }
+  using SDKCheckedTagLongC::SDKCheckedTagLongC;
   bool IsPersistent() override { return true; }
+};
+
+class SDKTagBrightnessC : public SDKTagLevelViewC {
+ public:
+  explicit SDKTagBrightnessC(SDKDriverBaseC& driver);
+  uint16_t GetNumber() override { return 1282; }
+  const char* GetName() override { return "Brightness"; }
+};
+
+class SDKTagBrightnessAutoC : public SDKTagLevelPartC {
+ public:
+  using SDKTagLevelPartC::SDKTagLevelPartC;
+  const char* GetName() override { return "BrightnessAuto"; }
 };
 
 // A preset (-2, -1, 0) is stored as its level, so a level never reads as a
 // preset.
-class SDKTagBrightnessManualC : public SDKCheckedTagLongC {
+class SDKTagBrightnessManualC : public SDKTagLevelPartC {
  public:
-  explicit SDKTagBrightnessManualC(SDKDriverBaseC& driver) : SDKCheckedTagLongC(driver) {}
+  using SDKTagLevelPartC::SDKTagLevelPartC;
   const char* GetName() override { return "BrightnessManual"; }
-  bool IsPersistent() override { return true; }
   void SetValue(long i, long v) override;
 
  protected:
   std::unique_ptr<SDKChoiceBaseC> CreateOwnChoice() override;
 };
 
-class SDKTagContrastC : public SDKCheckedTagLongC {
+class SDKTagContrastC : public SDKTagLevelViewC {
  public:
-  explicit SDKTagContrastC(SDKDriverBaseC& driver) : SDKCheckedTagLongC(driver) {}
+  explicit SDKTagContrastC(SDKDriverBaseC& driver);
   uint16_t GetNumber() override { return 1281; }
   const char* GetName() override { return "Contrast"; }
-  bool IsPersistent() override { return false; }
-  long GetValue(long i) override;
-  void SetValue(long i, long v) override;
-  const char* GetValueText(long i, uint32_t mask) override;
-  const char* GetChoiceText(long k, uint32_t mask) override;
-
- protected:
-  std::unique_ptr<SDKChoiceBaseC> CreateOwnChoice() override;
 };
 
-class SDKTagContrastAutoC : public SDKCheckedTagLongC {
+class SDKTagContrastAutoC : public SDKTagLevelPartC {
  public:
-  explicit SDKTagContrastAutoC(SDKDriverBaseC& driver) : SDKCheckedTagLongC(driver) {}
+  using SDKTagLevelPartC::SDKTagLevelPartC;
   const char* GetName() override { return "ContrastAuto"; }
-  bool IsPersistent() override { return true; }
 };
 
-class SDKTagContrastManualC : public SDKCheckedTagLongC {
+class SDKTagContrastManualC : public SDKTagLevelPartC {
  public:
-  explicit SDKTagContrastManualC(SDKDriverBaseC& driver) : SDKCheckedTagLongC(driver) {}
+  using SDKTagLevelPartC::SDKTagLevelPartC;
   const char* GetName() override { return "ContrastManual"; }
-  bool IsPersistent() override { return true; }
 
  protected:
   std::unique_ptr<SDKChoiceBaseC> CreateOwnChoice() override;

@@ -1,14 +1,19 @@
 // Error texts for the host: the text of a status from this module's string
 // table, from the kit runtime's message table, or from the module that
-// raised it further down the chain; the driver's extended error texts; and
-// the settings section of the selected scanner. Host thread only.
+// raised it further down the chain; the driver's extended error texts; the
+// settings section of the selected scanner; and the kit's error box with
+// the texts it shows, which any thread may ask for. The rest runs on the
+// host thread.
 #include <algorithm>
+#include <atomic>
+#include <cstdio>
 #include <cstring>
 
 #include "framework/sdkdrvr.h"
 #include "framework/sdkkit.h"
 #include "kit/lk1.h"
 #include "win32/resource.h"
+#include "winui/msgbox.h"
 
 namespace {
 
@@ -16,6 +21,16 @@ namespace {
 constexpr int kUntranslatedSize = 128;
 
 constexpr const char* kScannerIdTag = "ScannerID";
+
+constexpr long kErrorTextSize = 132;
+constexpr long kModuleNameSize = 256;
+constexpr size_t kFormattedErrorSize = SDK_ERROR_TEXT_SIZE;
+constexpr uint32_t kModuleNameRequest = 0xFF800000;
+constexpr UINT kErrorBoxStyle = MB_ICONINFORMATION | MB_OK;
+
+// Set while an error text is being built: a second request meanwhile, from
+// this or another thread, gets its code without a text.
+std::atomic<bool> buildingErrorText{false};
 
 }  // namespace
 
@@ -70,4 +85,48 @@ std::string SDKDriverBaseC::GetSettingsSection() const {
   std::string section = GetModuleBaseName() + "-";
   if (SDKTagBaseC* scannerId = FindTagByName(kScannerIdTag)) section += scannerId->GetAscii();
   return section;
+}
+
+short SDKFormatErrorText(SDKDriverBaseC* driver, long code, char* out, bool plain) {
+  if (code >= 0) return 0;
+  // Without a driver a status names no module of ours: keep its code.
+  if (!driver && !SDKIsPlainCode(code)) code = SDKStatusCode(code);
+  short code16;
+  if (SDKIsPlainCode(code)) {
+    driver = nullptr;
+    code16 = static_cast<short>(code & 0xFFFF);
+  } else {
+    code16 = SDKStatusCode(code);
+  }
+  if (buildingErrorText.exchange(true)) return code16;
+
+  char text[kErrorTextSize] = "";
+  if (driver) {
+    SDKInstanceBlock* block = driver->GetInstanceBlock();
+    LkMessageText(0, block, code, text, kErrorTextSize);
+    char module[kModuleNameSize] = "";
+    const long request = static_cast<long>(kModuleNameRequest | (static_cast<uint32_t>(code) & 0xFFFF));
+    // The kit answers 0 for an id it cannot name: then there is no name to
+    // show, not an empty one.
+    if (LkMessageText(0, block, request, module, kModuleNameSize) > 0 && !plain) {
+      snprintf(out, kFormattedErrorSize, "%s [%s] (%d)", text, module, code16);
+      buildingErrorText = false;
+      return code16;
+    }
+  } else {
+    LkMessageText(0, nullptr, code, text, kErrorTextSize);
+  }
+  snprintf(out, kFormattedErrorSize, "%s (%d)", text, code16);
+  buildingErrorText = false;
+  return code16;
+}
+
+short SDKErrorMessageBox(SDKDriverBaseC* driver, long code) {
+  if (code >= 0) return 0;
+  const SDKResourceGuardC resources(driver);
+  char text[kFormattedErrorSize] = "";
+  const short code16 = SDKFormatErrorText(driver, code, text, false);
+  const std::string caption = SDKTranslate("Scanner Error");
+  MessageBoxA(driver ? driver->GetDialogWindow() : nullptr, text, caption.c_str(), kErrorBoxStyle);
+  return code16;
 }

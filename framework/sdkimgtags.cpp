@@ -152,7 +152,11 @@ long SDKTagBitsPerSampleC::GetLongNoCache(long i) {
   const long p = StoredOf(d, SDKStartTag::PhotoMetric);
   const long s = StoredOf(d, SDKStartTag::SamplesPerPixel);
   if (p == SDK_PHOTOMETRIC_PALETTE && s == 1) {
-    if (SDKTagBaseC* source = d.GetOptionalTag(SDKOptionalTag::PaletteSource)) return source->GetLong(0) / 3;
+    // An optimised palette has no source depth (0): like a driver without
+    // the setting, it is made from the stored depth.
+    SDKTagBaseC* source = d.GetOptionalTag(SDKOptionalTag::PaletteSource);
+    const long sourceDepth = source ? source->GetLong(0) / 3 : 0;
+    if (sourceDepth > 0) return sourceDepth;
     return b == 4 ? 1 : b;
   }
   if (s == 1 && b == 4 && d.GetCapabilities().gray4From8) return 8;

@@ -23,10 +23,23 @@
 constexpr long SDK_MODE_BLACK_AND_WHITE = 0x101;
 constexpr uint32_t SDK_TAG_MODE_INTERNAL = 0x100000;
 
-class SDKTagSamplesPerPixelC : public SDKCheckedTagLongC {
+// Whether a field goes into the settings files and presets.
+enum class SDKFieldSaving : uint8_t { Saved, NotSaved };
+
+// The TIFF field `Number` of the image: the host sees the format it asks
+// for, while the scan side reads another value, the format the scanner
+// must deliver.
+template <uint16_t Number, SDKFieldSaving Saving>
+class SDKImageFieldTagC : public SDKCheckedTagLongC {
  public:
-  explicit SDKTagSamplesPerPixelC(SDKDriverBaseC& driver) : SDKCheckedTagLongC(driver) {}
-  uint16_t GetNumber() override { return 277; }
+  explicit SDKImageFieldTagC(SDKDriverBaseC& driver) : SDKCheckedTagLongC(driver) {}
+  uint16_t GetNumber() override { return Number; }
+  bool IsPersistent() override { return Saving == SDKFieldSaving::Saved && SDKCheckedTagLongC::IsPersistent(); }
+};
+
+class SDKTagSamplesPerPixelC : public SDKImageFieldTagC<277, SDKFieldSaving::Saved> {
+ public:
+  using SDKImageFieldTagC::SDKImageFieldTagC;
   const char* GetName() override { return "SamplesPerPixel"; }
   // 3 for a palette made from colour, which the scanner scans in colour.
   long GetLongNoCache(long i) override;
@@ -35,10 +48,9 @@ class SDKTagSamplesPerPixelC : public SDKCheckedTagLongC {
   std::unique_ptr<SDKChoiceBaseC> CreateOwnChoice() override;
 };
 
-class SDKTagBitsPerSampleC : public SDKCheckedTagLongC {
+class SDKTagBitsPerSampleC : public SDKImageFieldTagC<258, SDKFieldSaving::Saved> {
  public:
-  explicit SDKTagBitsPerSampleC(SDKDriverBaseC& driver) : SDKCheckedTagLongC(driver) {}
-  uint16_t GetNumber() override { return 258; }
+  using SDKImageFieldTagC::SDKImageFieldTagC;
   const char* GetName() override { return "BitsPerSample"; }
   // The palette's source depth, or 8 for 4-bit gray made from 8-bit gray.
   long GetLongNoCache(long i) override;
@@ -47,10 +59,9 @@ class SDKTagBitsPerSampleC : public SDKCheckedTagLongC {
   std::unique_ptr<SDKChoiceBaseC> CreateOwnChoice() override;
 };
 
-class SDKTagPhotoMetricC : public SDKCheckedTagLongC {
+class SDKTagPhotoMetricC : public SDKImageFieldTagC<262, SDKFieldSaving::Saved> {
  public:
-  explicit SDKTagPhotoMetricC(SDKDriverBaseC& driver) : SDKCheckedTagLongC(driver) {}
-  uint16_t GetNumber() override { return 262; }
+  using SDKImageFieldTagC::SDKImageFieldTagC;
   const char* GetName() override { return "PhotoMetric"; }
   // The scanner's own photometric value of the image kind it scans.
   long GetLongNoCache(long i) override;
@@ -59,12 +70,10 @@ class SDKTagPhotoMetricC : public SDKCheckedTagLongC {
   std::unique_ptr<SDKChoiceBaseC> CreateOwnChoice() override;
 };
 
-class SDKTagCompressionC : public SDKCheckedTagLongC {
+class SDKTagCompressionC : public SDKImageFieldTagC<259, SDKFieldSaving::NotSaved> {
  public:
-  explicit SDKTagCompressionC(SDKDriverBaseC& driver) : SDKCheckedTagLongC(driver) {}
-  uint16_t GetNumber() override { return 259; }
+  using SDKImageFieldTagC::SDKImageFieldTagC;
   const char* GetName() override { return "Compression"; }
-  bool IsPersistent() override { return false; }
   // Uncompressed (or G4 for black and white) while the image is processed
   // or turned after scanning.
   long GetLongNoCache(long i) override;
@@ -73,12 +82,10 @@ class SDKTagCompressionC : public SDKCheckedTagLongC {
   std::unique_ptr<SDKChoiceBaseC> CreateOwnChoice() override;
 };
 
-class SDKTagPlanarConfigurationC : public SDKCheckedTagLongC {
+class SDKTagPlanarConfigurationC : public SDKImageFieldTagC<284, SDKFieldSaving::NotSaved> {
  public:
-  explicit SDKTagPlanarConfigurationC(SDKDriverBaseC& driver) : SDKCheckedTagLongC(driver) {}
-  uint16_t GetNumber() override { return 284; }
+  using SDKImageFieldTagC::SDKImageFieldTagC;
   const char* GetName() override { return "PlanarConfiguration"; }
-  bool IsPersistent() override { return false; }
   // Only colour has planes.
   bool IsEnabled() override;
   void GetDisabledValue(SDKLongC& out) override { out = 1; }
@@ -90,12 +97,10 @@ class SDKTagPlanarConfigurationC : public SDKCheckedTagLongC {
   std::unique_ptr<SDKChoiceBaseC> CreateOwnChoice() override;
 };
 
-class SDKTagFillOrderC : public SDKCheckedTagLongC {
+class SDKTagFillOrderC : public SDKImageFieldTagC<266, SDKFieldSaving::NotSaved> {
  public:
-  explicit SDKTagFillOrderC(SDKDriverBaseC& driver) : SDKCheckedTagLongC(driver) {}
-  uint16_t GetNumber() override { return 266; }
+  using SDKImageFieldTagC::SDKImageFieldTagC;
   const char* GetName() override { return "FillOrder"; }
-  bool IsPersistent() override { return false; }
   // The scanner's own fill order.
   long GetLongNoCache(long i) override;
 

@@ -238,7 +238,7 @@ std::string SDKDriverBaseC::MakeUniquePresetName(const char* name) {
     if (!PresetExists(candidate.c_str())) return candidate;
   }
   for (long n = 2;; ++n) {
-    const std::string candidate = "[" + std::to_string(n) + "]" + base;
+    const std::string candidate = std::string("[").append(std::to_string(n)).append("]").append(base);
     if (!PresetExists(candidate.c_str())) return candidate;
   }
 }

@@ -74,9 +74,16 @@ long SDKDriverBaseC::OnProfileNewExit(HWND window) {
       AskUser(window, "Do you want to overwrite this preset with the current settings?",
               MB_YESNO | MB_ICONQUESTION) != IDYES)
     return SDK_ERR_CANCELLED;
-  // A failed save goes to the user interface, which shows it.
-  SavePreset(SDK_PRESET_ALL);
-  return 0;
+  long saved;
+  try {
+    saved = SavePreset(SDK_PRESET_ALL);
+  } catch (const SDKErrorC& e) {
+    saved = e.code;
+  }
+  if (saved == 0) return 0;
+  // The user is shown why, and the dialog stays open for another name.
+  SDKErrorMessageBox(this, saved);
+  return SDK_ERR_CANCELLED;
 }
 
 long SDKDriverBaseC::OnProfileDelete(HWND window) {

@@ -58,6 +58,9 @@ void SDKDriverBaseC::ApplyTagLongMsg(std::unique_ptr<SDKMsgTagLongC> msg, bool f
     PostColourMap();
     return;
   }
+  // A counter the scan reports is kept for the counter text, then applied
+  // like any other.
+  KeepCounterValue(msg->tag, msg->value);
   const long r = forward ? SendToNext(ZEF_TAG_SET_LONG, msg->tag, reinterpret_cast<void*>(msg->value)) : 0;
   SDKTagBaseC* tag = FindTag(msg->tag);
   if (tag && tag->AcceptsTagMessage()) tag->SetLong(0, msg->value);

@@ -1,16 +1,19 @@
 #include "sim/net_link.h"
 
+#include <algorithm>
+
 namespace krvsim::link {
 
 Bytes Message(uint8_t type, uint8_t subtype, const Bytes& payload) {
-  Bytes message(kHeaderSize, 0);
+  // Sized once: the payload is copied in place behind the header.
+  Bytes message(kHeaderSize + payload.size(), 0);
   message[0] = kMagic1;
   message[1] = kMagic2;
   message[2] = type;
   message[3] = subtype;
   message[5] = kHeaderSizeField;
   PutBigEndian32(&message[6], static_cast<uint32_t>(payload.size()));
-  Append(message, payload);
+  std::copy(payload.begin(), payload.end(), message.begin() + kHeaderSize);
   return message;
 }
 

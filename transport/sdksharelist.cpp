@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "framework/sdkpathname.h"
 #include "framework/sdkridevar.h"
 #include "include/sdknetdev.h"
 #include "win32/environment.h"
@@ -69,9 +70,7 @@ void WriteShareEntry(long n, const char* share) {
   WritePrivateProfileStringA(SDK_SHARE_SECTION_SHARED, ShareKey(n).c_str(), share, GetShareListPath().c_str());
 }
 
-bool SDKIsShareFolderName(std::string_view share) {
-  return !share.empty() && share != "." && share != ".." && share.find_first_of("\\/:") == std::string_view::npos;
-}
+bool SDKIsShareFolderName(std::string_view share) { return SDKIsPathComponent(share); }
 
 std::string SDKComputerName() {
   char name[MAX_COMPUTERNAME_LENGTH + 1] = "";

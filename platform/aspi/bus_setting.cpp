@@ -36,7 +36,7 @@ std::optional<BusSettingEntry> Entry(std::string_view text, std::string& error) 
   BusSettingEntry entry;
   const auto address = Address(text.substr(0, equals));
   if (!address) {
-    error = "\"" + std::string(text.substr(0, equals)) + "\" is not adapter:target:LUN (0-15:0-15:0-7)";
+    error = std::string("\"").append(text.substr(0, equals)).append("\" is not adapter:target:LUN (0-15:0-15:0-7)");
     return std::nullopt;
   }
   entry.address = *address;

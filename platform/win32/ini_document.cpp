@@ -219,7 +219,7 @@ bool IniDocument::ReplaceSection(std::string_view section, const std::vector<std
 }
 
 void IniDocument::AppendSection(std::string_view section, const std::vector<std::string>& entries) {
-  lines_.push_back(ParseLine("[" + std::string(section) + "]"));
+  lines_.push_back(ParseLine(std::string("[").append(section).append("]")));
   for (const std::string& entry : entries) lines_.push_back(ParseLine(entry));
 }
 

@@ -8,7 +8,7 @@
 
 namespace {
 
-using zeftest::ExpectRational;
+using zeftest::ExpectRationals;
 
 const std::string kInfo =
     "#PRDh010KR-4400         #VERh0041.02#ADFTYPEFEED#ADFFORDPF1N#ADFALGNCNTR"
@@ -23,21 +23,23 @@ TEST(InfoReply, SizesAreHundredthsOfAnInchAndValuesWhole) {
   EXPECT_EQ(caps.feedOrder, 1);
   EXPECT_EQ(caps.feederAlignment, KRV_ALIGN_CENTRE);
   EXPECT_EQ(caps.flatbedAlignment, KRV_ALIGN_LEFT);
-  ExpectRational(caps.feederAreaWidth, 17, 2, "feeder area width");
-  ExpectRational(caps.feederAreaLength, 14, 1, "feeder area length");
-  ExpectRational(caps.feederMinWidth, 2, 1, "reported minimum width");
-  ExpectRational(caps.feederMinLength, 3, 1, "reported minimum length");
-  ExpectRational(caps.feederMinWidthInUse, 2, 1, "minimum width in use");
-  ExpectRational(caps.feederMinLengthInUse, 3, 1, "minimum length in use");
-  ExpectRational(caps.feederMaxWidth, 17, 2, "maximum width");
-  ExpectRational(caps.feederMaxLength, 40, 1, "maximum length");
-  ExpectRational(caps.feederMaxResolution, 600, 1, "feeder resolution");
-  ExpectRational(caps.feederOverscan.first, 12, 1, "feeder overscan");
-  ExpectRational(caps.feederOverscan.second, 34, 1, "feeder overscan");
-  ExpectRational(caps.flatbedAreaWidth, 17, 2, "flatbed width");
-  ExpectRational(caps.flatbedAreaLength, 117, 10, "flatbed length");
-  ExpectRational(caps.flatbedMaxResolution, 1200, 1, "flatbed resolution");
-  ExpectRational(caps.flatbedOverscan.second, 6, 1, "flatbed overscan");
+  ExpectRationals({
+      {"feeder area width", caps.feederAreaWidth, 17, 2},
+      {"feeder area length", caps.feederAreaLength, 14, 1},
+      {"reported minimum width", caps.feederMinWidth, 2, 1},
+      {"reported minimum length", caps.feederMinLength, 3, 1},
+      {"minimum width in use", caps.feederMinWidthInUse, 2, 1},
+      {"minimum length in use", caps.feederMinLengthInUse, 3, 1},
+      {"maximum width", caps.feederMaxWidth, 17, 2},
+      {"maximum length", caps.feederMaxLength, 40, 1},
+      {"feeder resolution", caps.feederMaxResolution, 600, 1},
+      {"feeder overscan", caps.feederOverscan.first, 12, 1},
+      {"feeder overscan", caps.feederOverscan.second, 34, 1},
+      {"flatbed width", caps.flatbedAreaWidth, 17, 2},
+      {"flatbed length", caps.flatbedAreaLength, 117, 10},
+      {"flatbed resolution", caps.flatbedMaxResolution, 1200, 1},
+      {"flatbed overscan", caps.flatbedOverscan.second, 6, 1},
+  });
   EXPECT_EQ(caps.documentSize, 42);
   EXPECT_EQ(caps.firmware, "1.02");
   // Overscan support comes from CAPA only.
@@ -47,10 +49,12 @@ TEST(InfoReply, SizesAreHundredthsOfAnInchAndValuesWhole) {
 TEST(InfoReply, WithoutAReportedMinimumTheFallbackIsUsed) {
   KRV400CapabilitiesC caps;
   caps.ParseInfoReply("#PRDh010KR-2400         #FB AREAi0000850i0001170");
-  ExpectRational(caps.feederMinWidthInUse, 197, 50, "minimum width in use");
-  ExpectRational(caps.feederMinLengthInUse, 583, 100, "minimum length in use");
-  ExpectRational(caps.feederMinWidth, 0, 1, "reported minimum width");
-  ExpectRational(caps.feederMinLength, 0, 1, "reported minimum length");
+  ExpectRationals({
+      {"minimum width in use", caps.feederMinWidthInUse, 197, 50},
+      {"minimum length in use", caps.feederMinLengthInUse, 583, 100},
+      {"reported minimum width", caps.feederMinWidth, 0, 1},
+      {"reported minimum length", caps.feederMinLength, 0, 1},
+  });
   EXPECT_EQ(caps.feederPresent, 0);
   EXPECT_EQ(caps.feederAlignment, KRV_ALIGN_NONE);
   EXPECT_EQ(caps.flatbedAlignment, KRV_ALIGN_NONE);
@@ -75,8 +79,10 @@ TEST(InfoReply, AMissingTokenKeepsWhatAnEarlierReplyGave) {
   KRV400CapabilitiesC caps;
   caps.ParseInfoReply(kInfo);
   caps.ParseInfoReply("#FB RESOi0000300");
-  ExpectRational(caps.feederAreaWidth, 17, 2, "feeder area width");
-  ExpectRational(caps.flatbedMaxResolution, 300, 1, "flatbed resolution");
+  ExpectRationals({
+      {"feeder area width", caps.feederAreaWidth, 17, 2},
+      {"flatbed resolution", caps.flatbedMaxResolution, 300, 1},
+  });
   EXPECT_EQ(caps.feederPresent, 1);
   EXPECT_EQ(caps.firmware, "1.02");
 }
@@ -84,8 +90,10 @@ TEST(InfoReply, AMissingTokenKeepsWhatAnEarlierReplyGave) {
 TEST(InfoReply, AValueCutShortByTheReplyReadsWhatIsThere) {
   KRV400CapabilitiesC caps;
   caps.ParseInfoReply("#ADFAREAi0000850i00");
-  ExpectRational(caps.feederAreaWidth, 17, 2, "width");
-  ExpectRational(caps.feederAreaLength, 0, 1, "length");
+  ExpectRationals({
+      {"width", caps.feederAreaWidth, 17, 2},
+      {"length", caps.feederAreaLength, 0, 1},
+  });
 }
 
 TEST(ProductName, SixteenCharactersAfterTheToken) {
@@ -130,9 +138,11 @@ TEST(CapaReply, PresenceAndRanges) {
   EXPECT_EQ(caps.jpegQualityDefault, KRV_JPEG_QUALITY_DEFAULT);
   EXPECT_EQ(caps.thresholdMin, 1);
   EXPECT_EQ(caps.thresholdMax, 255);
-  ExpectRational(caps.mainScanResolutionMin, 50, 1, "main-scan minimum");
-  ExpectRational(caps.mainScanResolutionMax, 1200, 1, "main-scan maximum");
-  ExpectRational(caps.subScanResolutionMax, 600, 1, "sub-scan maximum");
+  ExpectRationals({
+      {"main-scan minimum", caps.mainScanResolutionMin, 50, 1},
+      {"main-scan maximum", caps.mainScanResolutionMax, 1200, 1},
+      {"sub-scan maximum", caps.subScanResolutionMax, 600, 1},
+  });
   EXPECT_EQ(caps.cropRangeMax, 9);
   EXPECT_EQ(caps.fillRangeMin, 2);
   EXPECT_EQ(caps.fillRangeMax, 20);

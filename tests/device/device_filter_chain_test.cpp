@@ -12,7 +12,6 @@
 #include "device/krv400.h"
 #include "device/started_driver.h"
 #include "include/filter.h"
-#include "maker_libraries.h"
 #include "support/temp_root.h"
 
 namespace {
@@ -34,9 +33,7 @@ std::string KindOf(CFilter& filter) {
 class ChainDriver : public zeftest::StartedDriver {
  public:
   ChainDriver() {
-    zeftest::InstallMakerLibrary(maker::kKotrunFile);
-    zeftest::InstallMakerLibrary(maker::kKoblaFile);
-    Start();
+    StartWithMakerLibraries();
     PageSize.SetAscii("A6 - 105 x 148 mm");
   }
   ~ChainDriver() override { StopScan(); }

@@ -11,7 +11,6 @@
 #include "device/started_driver.h"
 #include "include/filter.h"
 #include "include/newfilt.h"
-#include "maker_libraries.h"
 #include "support/temp_root.h"
 
 namespace {
@@ -21,9 +20,7 @@ namespace {
 class PipeDriver : public zeftest::StartedDriver {
  public:
   PipeDriver() {
-    zeftest::InstallMakerLibrary(maker::kKotrunFile);
-    zeftest::InstallMakerLibrary(maker::kKoblaFile);
-    Start();
+    StartWithMakerLibraries();
     PageSize.SetAscii("A6 - 105 x 148 mm");
   }
   ~PipeDriver() override { StopScan(); }

@@ -61,7 +61,6 @@ std::string LowBytes(const std::vector<long>& table) {
 struct BlockCase {
   const char* name;
   KRV400ParaInputC input;
-  KRV400CapabilitiesC caps;
   std::string expected;
   // What the scanner reads from it.
   krvsim::Source source;
@@ -69,12 +68,14 @@ struct BlockCase {
   krvsim::Format format;
   std::vector<krvsim::GammaChannel> gammaChannels;
   uint32_t pageMode;
+  // Last, so that a case gives only the capabilities it changes.
+  KRV400CapabilitiesC caps{};
 };
 
 std::vector<BlockCase> BlockCases() {
   std::vector<BlockCase> cases;
   {
-    BlockCase c{"flatbed colour JPEG", LetterAt300(KRV400OutputC::Colour, KRV_SCAN_TYPE_FLATBED), {}, "",
+    BlockCase c{"flatbed colour JPEG", LetterAt300(KRV400OutputC::Colour, KRV_SCAN_TYPE_FLATBED), "",
                 krvsim::Source::kFlatbed, "C024", krvsim::Format::kJpeg,
                 {krvsim::kGammaRed, krvsim::kGammaGreen, krvsim::kGammaBlue}, 1};
     c.input.jpegQFactor = 80;
@@ -84,7 +85,7 @@ std::vector<BlockCase> BlockCases() {
   }
   {
     BlockCase c{"duplex raw bitonal with double-feed detection",
-                LetterAt300(KRV400OutputC::Bitonal, KRV_SCAN_TYPE_DUPLEX), {}, "", krvsim::Source::kFeederDuplex,
+                LetterAt300(KRV400OutputC::Bitonal, KRV_SCAN_TYPE_DUPLEX), "", krvsim::Source::kFeederDuplex,
                 "M001", krvsim::Format::kRaw, {krvsim::kGammaMono}, 2};
     c.input.doubleFeedDetection = 1;
     c.input.threshold = 128;
@@ -93,7 +94,7 @@ std::vector<BlockCase> BlockCases() {
   }
   {
     BlockCase c{"duplex with scan-ahead asks for no feeding ahead",
-                LetterAt300(KRV400OutputC::Gray, KRV_SCAN_TYPE_DUPLEX), {}, "", krvsim::Source::kFeederDuplex,
+                LetterAt300(KRV400OutputC::Gray, KRV_SCAN_TYPE_DUPLEX), "", krvsim::Source::kFeederDuplex,
                 "M008", krvsim::Format::kJpeg, {krvsim::kGammaMono}, 0};
     c.input.scanAhead = 1;
     c.expected = "#ADFDPLX#COLM008#FMTJPG #JPGd085#GMTMONOh100" + kDefaultTone + "#PAGd000" + kLetterTail;
@@ -101,7 +102,7 @@ std::vector<BlockCase> BlockCases() {
   }
   {
     BlockCase c{"bitonal with automatic levels is scanned as JPEG gray",
-                LetterAt300(KRV400OutputC::Bitonal, 3), {}, "", krvsim::Source::kFeeder, "M008",
+                LetterAt300(KRV400OutputC::Bitonal, 3), "", krvsim::Source::kFeeder, "M008",
                 krvsim::Format::kJpeg, {krvsim::kGammaMono}, 1};
     c.input.uiAutoBrightnessContrast = 1;
     c.input.brightnessAuto = 1;
@@ -112,7 +113,7 @@ std::vector<BlockCase> BlockCases() {
   }
   {
     BlockCase c{"gray dropout with the user's tables, gamma mode and colour matrix",
-                LetterAt300(KRV400OutputC::Gray, 3), {}, "", krvsim::Source::kFeeder, "G008",
+                LetterAt300(KRV400OutputC::Gray, 3), "", krvsim::Source::kFeeder, "G008",
                 krvsim::Format::kJpeg, {krvsim::kGammaMono, krvsim::kGammaBlue}, 1};
     c.input.doubleFeedDetection = 1;
     c.input.dfDetectPaperThickness = 1;

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -34,6 +35,18 @@ inline std::string AsText(const std::vector<uint8_t>& bytes) { return std::strin
 inline void ExpectRational(const SDKRatC& value, long numerator, long denominator, const char* what) {
   EXPECT_EQ(value.numerator, numerator) << what;
   EXPECT_EQ(value.denominator, denominator) << what;
+}
+
+// A rational field and the reduced value it should hold.
+struct RationalExpectation {
+  const char* what;
+  const SDKRatC& value;
+  long numerator;
+  long denominator;
+};
+
+inline void ExpectRationals(std::initializer_list<RationalExpectation> expected) {
+  for (const RationalExpectation& e : expected) ExpectRational(e.value, e.numerator, e.denominator, e.what);
 }
 
 }  // namespace zeftest

@@ -20,6 +20,7 @@
 namespace {
 
 using zeftest::ExpectRational;
+using zeftest::ExpectRationals;
 
 using zeftest::RaisedCode;
 
@@ -98,13 +99,15 @@ TEST_F(SimulatedScannerTest, TheCapabilitiesComeFromInfoAndCapa) {
   EXPECT_EQ(caps.paperEndDetection, 1);
   EXPECT_EQ(caps.feederAlignment, KRV_ALIGN_CENTRE);
   EXPECT_EQ(caps.flatbedAlignment, KRV_ALIGN_LEFT);
-  ExpectRational(caps.feederAreaWidth, 17, 2, "feeder width");
-  ExpectRational(caps.feederAreaLength, 14, 1, "feeder length");
-  ExpectRational(caps.feederMinWidth, 197, 100, "feeder minimum width");
-  ExpectRational(caps.feederMinLengthInUse, 291, 100, "feeder minimum length");
-  ExpectRational(caps.feederMaxResolution, 600, 1, "feeder resolution");
-  ExpectRational(caps.flatbedAreaLength, 117, 10, "flatbed length");
-  ExpectRational(caps.flatbedMaxResolution, 1200, 1, "flatbed resolution");
+  ExpectRationals({
+      {"feeder width", caps.feederAreaWidth, 17, 2},
+      {"feeder length", caps.feederAreaLength, 14, 1},
+      {"feeder minimum width", caps.feederMinWidth, 197, 100},
+      {"feeder minimum length", caps.feederMinLengthInUse, 291, 100},
+      {"feeder resolution", caps.feederMaxResolution, 600, 1},
+      {"flatbed length", caps.flatbedAreaLength, 117, 10},
+      {"flatbed resolution", caps.flatbedMaxResolution, 1200, 1},
+  });
   EXPECT_EQ(caps.colour24, 1);
   EXPECT_EQ(caps.dropoutBlue1, 1);
   EXPECT_EQ(caps.jpegQualityMin, 1);

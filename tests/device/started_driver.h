@@ -7,6 +7,7 @@
 #include "device/krv400.h"
 #include "device/scripted_driver.h"
 #include "include/sdkdef.h"
+#include "maker_libraries.h"
 
 namespace zeftest {
 
@@ -32,6 +33,12 @@ class StartedDriver : public KRV400DriverC {
     SetModelId(model);
     SetStateFlag(1);
     OnStartDriver();
+  }
+  // The same, with the maker's image libraries installed first.
+  void StartWithMakerLibraries(long model = KRV_MODEL_4400) {
+    InstallMakerLibrary(maker::kKotrunFile);
+    InstallMakerLibrary(maker::kKoblaFile);
+    Start(model);
   }
 
  private:

@@ -10,6 +10,7 @@
 
 #include "device_host.h"
 #include "framework/sdkcount.h"
+#include "include/sdkmsg.h"
 #include "test_driver.h"
 #include "test_tags.h"
 #include "win32/clock.h"
@@ -106,6 +107,17 @@ TEST_F(CounterTextTest, ModeOneReadsTheValuesTheScanReported) {
   EXPECT_EQ(Read(), "11,21,30,40");
   device().KeepCounterValue(1763, 0x7FFFFFFF);
   EXPECT_EQ(Read(), "-2147483648,21,30,40");
+}
+
+TEST_F(CounterTextTest, TheScansCounterMessagesAreKeptAndApplied) {
+  device().mode.SetLong(0, 1);
+  SetCounters({1, 2, 3, 4});
+  const long reported[][2] = {{1763, 10}, {1770, 20}, {1771, 30}, {1772, 40}};
+  for (const auto& [tag, value] : reported)
+    device().ApplyTagLongMsg(std::make_unique<SDKMsgTagLongC>(static_cast<uint16_t>(tag), value), false);
+  EXPECT_EQ(Read(), "11,21,30,40");
+  // Counters 2 to 4 are the reported tags themselves.
+  EXPECT_EQ(Counters(), (std::vector<long>{1, 20, 30, 40}));
 }
 
 TEST_F(CounterTextTest, TheTextStopsAtTheBufferSize) {

@@ -112,7 +112,7 @@ TEST_F(DeviceListTest, WithoutDevicesTheListSaysSoAndChoosingThatClearsTheConnec
 
 TEST_F(DeviceListTest, TheListHoldsAtMost25Entries) {
   std::vector<std::pair<std::string, std::string>> devices;
-  for (int n = 0; n < 10; ++n) devices.emplace_back("Network - pc" + std::to_string(n), "");
+  for (int n = 0; n < 10; ++n) devices.emplace_back(std::string("Network - pc").append(std::to_string(n)), "");
   device().ScriptDevices(devices);
   const std::vector<std::pair<std::string, long>> list = List();
   ASSERT_EQ(list.size(), SDK_DEVICE_LIST_SIZE);

@@ -269,6 +269,8 @@ TEST_F(ImageFormatTagsTest, TheScanSideReadsTheFormatTheScannerDelivers) {
       {"black and white", {{1000, 1}, {1003, 5}}, 0x101, 1, 1, 5},
       // A fixed palette is scanned in the colour it is made from.
       {"a palette from 4-bit colour", kFullTable, kPaletteFrom4BitColour, 3, 4, 1},
+      // An optimised palette has no source depth: it is made from 8-bit colour.
+      {"an optimised palette", {{1200, 1}, {1205, 0x88}, {1100, 1}, {1105, 0x80}, {13300, 3}}, kOptimised, 3, 8, 1},
       {"4-bit gray made from 8-bit gray", {{1100, 1}, {1105, 0x80}, {13500, 1}, {1103, 9}}, 0x104, 1, 8, 9},
   };
   for (const Case& c : cases) {

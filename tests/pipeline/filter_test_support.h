@@ -15,6 +15,7 @@
 #include "include/newfilt.h"
 #include "include/sdkmsg.h"
 #include "include/sdkqueue.h"
+#include "message_lines.h"
 #include "pipeline_test_support.h"
 
 namespace zeftest::filtertest {
@@ -65,43 +66,9 @@ inline SDKMsgPtr Make(const std::string& line) {
 
 // The line of a message, as Make reads it.
 inline std::string Describe(const SDKMsgC& msg) {
-  switch (msg.GetType()) {
-    case SDK_MSG_WINDOW_START:
-      return "start " + std::to_string(dynamic_cast<const SDKMsgWindowStartC&>(msg).window);
-    case SDK_MSG_WINDOW_DONE:
-      return "done";
-    case SDK_MSG_TAG_LONG: {
-      const auto& tag = dynamic_cast<const SDKMsgTagLongC&>(msg);
-      return "tag " + std::to_string(tag.tag) + "=" + std::to_string(tag.value);
-    }
-    case SDK_MSG_TAG_RAT: {
-      const auto& tag = dynamic_cast<const SDKMsgTagRatC&>(msg);
-      return "rat " + std::to_string(tag.tag) + "=" + std::to_string(tag.numerator) + "/" +
-             std::to_string(tag.denominator);
-    }
-    case SDK_MSG_TAG_ASCII: {
-      const auto& tag = dynamic_cast<const SDKMsgTagAsciiC&>(msg);
-      return "ascii " + std::to_string(tag.tag) + "=" + tag.GetText();
-    }
-    case SDK_MSG_DATA: {
-      const SDKMsgDataBaseC& data = *SDKAsData(&msg);
-      return "data " + std::string(reinterpret_cast<const char*>(data.GetData()), data.GetByteCount());
-    }
-    case SDK_MSG_ERROR:
-      return "error " + std::to_string(dynamic_cast<const SDKMsgErrorC&>(msg).code);
-    case SDK_MSG_SCAN_DONE:
-      return "scan done";
-    case SDK_MSG_NEXTPAGE:
-      return "next page";
-    case SDK_MSG_BARDATAREADY:
-      return "bardata";
-    case SDK_MSG_ENDORSER_DATA_START:
-      return "endorser start";
-    case SDK_MSG_ENDORSER_DATA_READY:
-      return "endorser ready";
-    default:
-      return "type " + std::to_string(msg.GetType());
-  }
+  return DescribeMessage(msg, [](const SDKMsgDataBaseC& data) {
+    return "data " + std::string(reinterpret_cast<const char*>(data.GetData()), data.GetByteCount());
+  });
 }
 
 inline void PutLines(SDKQueueC& queue, const Lines& lines) {

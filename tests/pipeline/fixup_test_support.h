@@ -11,6 +11,7 @@
 
 #include "include/sdkfixq.h"
 #include "include/sdkmsg.h"
+#include "message_lines.h"
 #include "pipeline_test_support.h"
 #include "win32/clock.h"
 
@@ -79,47 +80,20 @@ inline Lines ImageWindowLines(long samples, long bits, long width, long compress
   return lines;
 }
 
-// One line per message: "start 1", "done", "tag 256=10", "rat 282=300/1",
-// "data 01 02" (with "@code" for a plane code, up to 32 bytes, else the
-// count), "error -4401", "scan done", "next page", "bardata".
+// One line per message, with a data message as "data 01 02" (with "@code"
+// for a plane code, up to 32 bytes, else the count).
 inline std::string Describe(const SDKMsgC& msg) {
-  char text[64];
-  switch (msg.GetType()) {
-    case SDK_MSG_WINDOW_START:
-      return "start " + std::to_string(static_cast<const SDKMsgWindowStartC&>(msg).window);
-    case SDK_MSG_WINDOW_DONE:
-      return "done";
-    case SDK_MSG_TAG_LONG: {
-      const auto& tag = static_cast<const SDKMsgTagLongC&>(msg);
-      return "tag " + std::to_string(tag.tag) + "=" + std::to_string(tag.value);
+  return DescribeMessage(msg, [](const SDKMsgDataBaseC& data) {
+    std::string line = "data";
+    if (data.GetPlaneCode() != 0) line.append("@").append(std::to_string(data.GetPlaneCode()));
+    if (data.GetByteCount() > 32) return line + " [" + std::to_string(data.GetByteCount()) + " bytes]";
+    char text[8];
+    for (uint32_t i = 0; i < data.GetByteCount(); ++i) {
+      std::snprintf(text, sizeof text, " %02x", data.GetData()[i]);
+      line += text;
     }
-    case SDK_MSG_TAG_RAT: {
-      const auto& tag = static_cast<const SDKMsgTagRatC&>(msg);
-      return "rat " + std::to_string(tag.tag) + "=" + std::to_string(tag.numerator) + "/" +
-             std::to_string(tag.denominator);
-    }
-    case SDK_MSG_DATA: {
-      const SDKMsgDataBaseC& data = *SDKAsData(&msg);
-      std::string line = "data";
-      if (data.GetPlaneCode() != 0) line += "@" + std::to_string(data.GetPlaneCode());
-      if (data.GetByteCount() > 32) return line + " [" + std::to_string(data.GetByteCount()) + " bytes]";
-      for (uint32_t i = 0; i < data.GetByteCount(); ++i) {
-        std::snprintf(text, sizeof text, " %02x", data.GetData()[i]);
-        line += text;
-      }
-      return line;
-    }
-    case SDK_MSG_ERROR:
-      return "error " + std::to_string(static_cast<const SDKMsgErrorC&>(msg).code);
-    case SDK_MSG_SCAN_DONE:
-      return "scan done";
-    case SDK_MSG_NEXTPAGE:
-      return "next page";
-    case SDK_MSG_BARDATAREADY:
-      return "bardata";
-    default:
-      return "type " + std::to_string(msg.GetType());
-  }
+    return line;
+  });
 }
 
 // The driver's scan queue with room for every window and byte a script

@@ -27,14 +27,14 @@ std::vector<std::string> Lines(SDKQueueC& queue) {
     std::unique_ptr<SDKMsgC> msg(queue.Get(0, nullptr, 0));
     if (msg->GetType() == SDK_MSG_TAG_LONG) {
       const auto& tag = static_cast<SDKMsgTagLongC&>(*msg);
-      lines.push_back("L" + std::to_string(tag.tag) + "=" + std::to_string(tag.value));
+      lines.push_back(std::string("L").append(std::to_string(tag.tag)).append("=").append(std::to_string(tag.value)));
     } else if (msg->GetType() == SDK_MSG_TAG_ASCII) {
       const auto& tag = static_cast<SDKMsgTagAsciiC&>(*msg);
-      lines.push_back("A" + std::to_string(tag.tag) + "=" + tag.GetText());
+      lines.push_back(std::string("A").append(std::to_string(tag.tag)).append("=").append(tag.GetText()));
     } else if (msg->GetType() == SDK_MSG_BARDATAREADY) {
       lines.push_back("B");
     } else {
-      lines.push_back("?" + std::to_string(msg->GetType()));
+      lines.push_back(std::string("?").append(std::to_string(msg->GetType())));
     }
   }
   return lines;
@@ -46,7 +46,7 @@ BSTR Wide(const std::string& text) {
 }
 
 struct FakeCode {
-  std::string text;
+  const char* text;
   long bits;
   long numbers[4];
 };

@@ -57,7 +57,7 @@ Bytes ForeignApp0(uint8_t extra) {
   Bytes app0 = {
       0xFF, 0xE0, 0x00, static_cast<uint8_t>(16 + extra), 'J', 'F', 'I', 'F', 0x00, 0x01, 0x01, 0x00, 0x00, 0x48, 0x00,
       0x48, 0x00, 0x00};
-  app0.insert(app0.end(), extra, 0xAA);
+  app0.resize(app0.size() + extra, 0xAA);
   return app0;
 }
 

@@ -41,9 +41,10 @@ std::string NameOf(const SDKMsgC& msg) {
     case SDK_MSG_SCAN_DONE: return "SD";
     case SDK_MSG_BARDATAREADY: return "B";
     case SDK_MSG_DATA: return "D";
-    case SDK_MSG_TAG_LONG: return "L" + std::to_string(static_cast<const SDKMsgTagLongC&>(msg).tag);
-    case SDK_MSG_TAG_ASCII: return "A" + std::to_string(static_cast<const SDKMsgTagAsciiC&>(msg).tag);
-    case SDK_MSG_ERROR: return "E" + std::to_string(SDKErrorCode(msg));
+    case SDK_MSG_TAG_LONG: return std::string("L").append(std::to_string(static_cast<const SDKMsgTagLongC&>(msg).tag));
+    case SDK_MSG_TAG_ASCII:
+      return std::string("A").append(std::to_string(static_cast<const SDKMsgTagAsciiC&>(msg).tag));
+    case SDK_MSG_ERROR: return std::string("E").append(std::to_string(SDKErrorCode(msg)));
     default: return "?";
   }
 }

@@ -26,6 +26,7 @@ Bytes Answer(uint8_t type, const Bytes& payload) {
   const uint32_t n = static_cast<uint32_t>(payload.size());
   Bytes m = {0x49, 0x53, type, 0x00, 0x00, 0x0C, static_cast<uint8_t>(n >> 24), static_cast<uint8_t>(n >> 16),
              static_cast<uint8_t>(n >> 8), static_cast<uint8_t>(n), 0, 0};
+  m.reserve(m.size() + payload.size());
   m.insert(m.end(), payload.begin(), payload.end());
   return m;
 }

@@ -28,6 +28,7 @@ inline WireBytes TextBytes(const std::string& text) {
 
 inline WireBytes WireItem(const WireBytes& bytes) {
   WireBytes item = Le32(static_cast<uint32_t>(bytes.size()));
+  item.reserve(item.size() + bytes.size());
   item.insert(item.end(), bytes.begin(), bytes.end());
   return item;
 }

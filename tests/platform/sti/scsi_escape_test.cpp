@@ -3,6 +3,7 @@
 // reports, short answers, and the feature query.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "sti_support.h"
@@ -36,10 +37,11 @@ Bytes FlatInput(const Bytes& cdb, uint32_t direction, uint32_t length, const Byt
   std::memcpy(header.cdb, cdb.data(), std::min<size_t>(cdb.size(), sizeof header.cdb));
   header.cdbLength = static_cast<uint16_t>(cdb.size());
   header.dataLength = length;
-  Bytes input(sizeof header);
+  // A read's header is padded to 28 bytes, as the worker pads it.
+  const size_t headerRoom = direction == zefwin::kStiDataIn ? 28 : sizeof header;
+  Bytes input(headerRoom + data.size(), 0xCC);
   std::memcpy(input.data(), &header, sizeof header);
-  if (direction == zefwin::kStiDataIn) input.resize(28, 0xCC);  // as the worker pads it
-  input.insert(input.end(), data.begin(), data.end());
+  std::copy(data.begin(), data.end(), input.begin() + static_cast<std::ptrdiff_t>(headerRoom));
   return input;
 }
 

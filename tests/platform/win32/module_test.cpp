@@ -156,7 +156,7 @@ TEST_F(ModuleTest, ExportsAreTheModulesOwnUnderTheirPlainNames) {
   for (const Case& c : cases) {
     SetLastError(0);
     const FARPROC procedure = GetProcAddress(c.module, c.name);
-    const std::string name = IS_INTRESOURCE(c.name) ? "#" + std::to_string(LOWORD(c.name)) : c.name;
+    const std::string name = IS_INTRESOURCE(c.name) ? std::string("#").append(std::to_string(LOWORD(c.name))) : c.name;
     EXPECT_EQ(procedure != nullptr, c.found) << name;
     if (!c.found) {
       EXPECT_EQ(GetLastError(), ERROR_PROC_NOT_FOUND) << name;
@@ -321,7 +321,7 @@ TEST_F(BuiltinLibraryTest, ServesItsExportsFromTheStandIn) {
       {"Missing", nullptr},
   };
   for (const Case& c : cases) {
-    const std::string name = IS_INTRESOURCE(c.name) ? "#" + std::to_string(LOWORD(c.name)) : c.name;
+    const std::string name = IS_INTRESOURCE(c.name) ? std::string("#").append(std::to_string(LOWORD(c.name))) : c.name;
     EXPECT_EQ(reinterpret_cast<void*>(GetProcAddress(library, c.name)), c.function) << name;
   }
   char name[MAX_PATH];

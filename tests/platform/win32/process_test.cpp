@@ -78,6 +78,8 @@ class ProcessTest : public zeftest::RootTest {
   }
 
   static std::string Helper() { return zefwin::WindowsPathOf(ZEF_PROCESS_HELPER); }
+  // The helper's path in quotes, as a command line starts.
+  static std::string QuotedHelper() { return std::string("\"").append(Helper()).append("\""); }
   static std::string HelperFolder() { return std::filesystem::path(ZEF_PROCESS_HELPER).parent_path().string(); }
 
   // The helper waits before it ends until Release().
@@ -142,7 +144,7 @@ class ProcessTest : public zeftest::RootTest {
 TEST_F(ProcessTest, ExitCodeIsReadAfterTheProgramEnds) {
   for (DWORD code : {0ul, 1ul, 7ul, 255ul}) {
     PROCESS_INFORMATION info;
-    const std::string line = "\"" + Helper() + "\" " + std::to_string(code);
+    const std::string line = QuotedHelper() + " " + std::to_string(code);
     ASSERT_TRUE(Create(nullptr, line, info, nullptr, CREATE_NO_WINDOW)) << GetLastError();
     EXPECT_NE(info.hProcess, info.hThread);
     EXPECT_NE(info.dwProcessId, 0u);
@@ -155,8 +157,8 @@ TEST_F(ProcessTest, ExitCodeIsReadAfterTheProgramEnds) {
 }
 
 TEST_F(ProcessTest, ArgumentsArriveExactly) {
-  const std::string line = "\"" + Helper() +
-                           "\" 0 \"two words\" \"say \\\"hi\\\"\" back\\slash \"trail\\\\\" \"\" "
+  const std::string line = QuotedHelper() +
+                           " 0 \"two words\" \"say \\\"hi\\\"\" back\\slash \"trail\\\\\" \"\" "
                            "\"S\" \"C:\\Net Setup\\X\" 'single'";
   // A descriptor the starter holds open without close-on-exec.
   const int held = open("/dev/null", O_RDONLY);
@@ -196,7 +198,7 @@ TEST_F(ProcessTest, ApplicationNameRunsWithTheCommandLineAsItIs) {
 TEST_F(ProcessTest, StillActiveWhileTheProgramRuns) {
   HoldHelpers();
   PROCESS_INFORMATION info;
-  ASSERT_TRUE(Create(nullptr, "\"" + Helper() + "\" 9", info)) << GetLastError();
+  ASSERT_TRUE(Create(nullptr, QuotedHelper() + " 9", info)) << GetLastError();
   EXPECT_EQ(ExitCode(info.hProcess), static_cast<DWORD>(STILL_ACTIVE));
   EXPECT_FALSE(IsSignalled(info.hProcess));
   EXPECT_FALSE(IsSignalled(info.hThread));
@@ -209,7 +211,7 @@ TEST_F(ProcessTest, StillActiveWhileTheProgramRuns) {
 TEST_F(ProcessTest, AProgramEndedBySignalHasAFailureCode) {
   HoldHelpers();
   PROCESS_INFORMATION info;
-  ASSERT_TRUE(Create(nullptr, "\"" + Helper() + "\" 0", info)) << GetLastError();
+  ASSERT_TRUE(Create(nullptr, QuotedHelper() + " 0", info)) << GetLastError();
   ASSERT_EQ(kill(static_cast<pid_t>(info.dwProcessId), SIGTERM), 0);
   WaitForEnd(info.hProcess);
   EXPECT_EQ(ExitCode(info.hProcess), 128u + SIGTERM);
@@ -230,7 +232,7 @@ TEST_F(ProcessTest, WorkingFolderIsMapped) {
   for (const Case& c : cases) {
     std::filesystem::remove(record_);
     PROCESS_INFORMATION info;
-    ASSERT_TRUE(Create(nullptr, "\"" + Helper() + "\"", info, c.directory)) << GetLastError();
+    ASSERT_TRUE(Create(nullptr, QuotedHelper(), info, c.directory)) << GetLastError();
     WaitForEnd(info.hProcess);
     Drop(info);
     EXPECT_EQ(ReadRun().folder, c.folder) << (c.directory ? c.directory : "current directory");
@@ -422,7 +424,7 @@ TEST_F(ProcessTest, RefusedShellStartsAnswerTheirShellCode) {
 
 TEST_F(ProcessTest, AnEndedProgramIsReapedBeforeItsHandleIsSignalled) {
   PROCESS_INFORMATION info;
-  ASSERT_TRUE(Create(nullptr, "\"" + Helper() + "\" 0", info)) << GetLastError();
+  ASSERT_TRUE(Create(nullptr, QuotedHelper() + " 0", info)) << GetLastError();
   WaitForEnd(info.hProcess);
   // No zombie is left: the process id is gone.
   EXPECT_EQ(kill(static_cast<pid_t>(info.dwProcessId), 0), -1);
@@ -433,7 +435,7 @@ TEST_F(ProcessTest, AnEndedProgramIsReapedBeforeItsHandleIsSignalled) {
 TEST_F(ProcessTest, AProgramNobodyWaitsForIsReaped) {
   HoldHelpers();
   PROCESS_INFORMATION info;
-  ASSERT_TRUE(Create(nullptr, "\"" + Helper() + "\" 0", info)) << GetLastError();
+  ASSERT_TRUE(Create(nullptr, QuotedHelper() + " 0", info)) << GetLastError();
   const pid_t pid = static_cast<pid_t>(info.dwProcessId);
   Drop(info);
   Release();
@@ -488,12 +490,12 @@ TEST_F(ProcessTest, EndingTheRecordingRunsProgramsAgain) {
   {
     zefwin::ProcessRecording recording(0);
     PROCESS_INFORMATION info;
-    ASSERT_TRUE(Create(nullptr, "\"" + Helper() + "\" 6", info));
+    ASSERT_TRUE(Create(nullptr, QuotedHelper() + " 6", info));
     Drop(info);
   }
   EXPECT_FALSE(HelperRan());
   PROCESS_INFORMATION info;
-  ASSERT_TRUE(Create(nullptr, "\"" + Helper() + "\" 6", info));
+  ASSERT_TRUE(Create(nullptr, QuotedHelper() + " 6", info));
   WaitForEnd(info.hProcess);
   EXPECT_EQ(ExitCode(info.hProcess), 6u);
   Drop(info);
@@ -502,7 +504,7 @@ TEST_F(ProcessTest, EndingTheRecordingRunsProgramsAgain) {
 
 TEST_F(ProcessTest, ExitCodeNeedsAProcessHandle) {
   PROCESS_INFORMATION info;
-  ASSERT_TRUE(Create(nullptr, "\"" + Helper() + "\" 0", info));
+  ASSERT_TRUE(Create(nullptr, QuotedHelper() + " 0", info));
   DWORD code = 0;
   EXPECT_FALSE(GetExitCodeProcess(info.hThread, &code));
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_HANDLE));
@@ -526,7 +528,7 @@ TEST(Wow64Test, AnswersForTheCurrentProcessFromTheKernel) {
 TEST_F(ProcessTest, WaitingOnTheProcessAndThreadHandles) {
   HoldHelpers();
   PROCESS_INFORMATION info;
-  ASSERT_TRUE(Create(nullptr, "\"" + Helper() + "\" 2", info));
+  ASSERT_TRUE(Create(nullptr, QuotedHelper() + " 2", info));
   EXPECT_EQ(WaitForSingleObject(info.hProcess, 0), static_cast<DWORD>(WAIT_TIMEOUT));
   EXPECT_EQ(WaitForSingleObject(info.hThread, 0), static_cast<DWORD>(WAIT_TIMEOUT));
   Release();

@@ -458,7 +458,7 @@ TEST_F(ProfileTest, ConcurrentWritersLoseNothing) {
     writers.emplace_back([t] {
       const std::string section = "Thread" + std::to_string(t % 3);
       for (int k = 0; k < kKeys; ++k) {
-        const std::string key = "T" + std::to_string(t) + "K" + std::to_string(k);
+        const std::string key = std::string("T").append(std::to_string(t)).append("K").append(std::to_string(k));
         WritePrivateProfileStringA(section.c_str(), key.c_str(), key.c_str(), kFile);
       }
     });
@@ -470,7 +470,7 @@ TEST_F(ProfileTest, ConcurrentWritersLoseNothing) {
   for (int t = 0; t < kThreads; ++t) {
     const std::string section = "Thread" + std::to_string(t % 3);
     for (int k = 0; k < kKeys; ++k) {
-      const std::string key = "T" + std::to_string(t) + "K" + std::to_string(k);
+      const std::string key = std::string("T").append(std::to_string(t)).append("K").append(std::to_string(k));
       EXPECT_EQ(ReadString(section.c_str(), key.c_str()), key);
     }
   }

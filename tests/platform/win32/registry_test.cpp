@@ -319,7 +319,7 @@ TEST_F(RegistryTest, ConcurrentSettersLoseNothing) {
       }
       for (int v = 0; v < kValues; ++v) {
         const DWORD number = static_cast<DWORD>(t * 100 + v);
-        const std::string name = "V" + std::to_string(number);
+        const std::string name = std::string("V").append(std::to_string(number));
         RegSetValueExA(key, name.c_str(), 0, REG_DWORD, reinterpret_cast<const BYTE*>(&number), sizeof number);
       }
       RegCloseKey(key);
@@ -331,8 +331,8 @@ TEST_F(RegistryTest, ConcurrentSettersLoseNothing) {
       const DWORD number = static_cast<DWORD>(t * 100 + v);
       DWORD type = 0;
       std::string data;
-      ASSERT_EQ(Query(HKEY_CURRENT_USER, "Software\\Race", ("V" + std::to_string(number)).c_str(), type, data),
-                ERROR_SUCCESS);
+      const std::string name = std::string("V").append(std::to_string(number));
+      ASSERT_EQ(Query(HKEY_CURRENT_USER, "Software\\Race", name.c_str(), type, data), ERROR_SUCCESS);
       EXPECT_EQ(data, std::string(reinterpret_cast<const char*>(&number), 4));
     }
   }

@@ -127,7 +127,7 @@ TEST_F(ResourceTest, LookupsFollowTheLanguageFallbacks) {
       {RT_DIALOG, "", kNeutral, ERROR_RESOURCE_NAME_NOT_FOUND},
   };
   for (const Case& c : cases) {
-    const std::string name = IS_INTRESOURCE(c.name) ? "#" + std::to_string(LOWORD(c.name)) : c.name;
+    const std::string name = IS_INTRESOURCE(c.name) ? std::string("#").append(std::to_string(LOWORD(c.name))) : c.name;
     SetLastError(0);
     HRSRC found = FindResourceExA(probe_, c.type, c.name, c.language);
     EXPECT_EQ(found != nullptr, c.error == ERROR_SUCCESS) << name << " in " << c.language;
