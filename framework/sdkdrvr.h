@@ -997,7 +997,7 @@ class SDKDriverBaseC : public virtual SDKDevC {
   // The start and OK hooks of "PROFILE_NEW": the OK hook saves the preset
   // under the new name, or answers -4526 to keep the dialog open when the
   // name is the default preset's or the user will not overwrite a preset;
-  // a failed save raises its error.
+  // a failed save is shown in the error box and keeps the dialog open too.
   virtual long OnProfileNewStart(HWND window);
   virtual long OnProfileNewExit(HWND window);
 

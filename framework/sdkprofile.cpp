@@ -88,8 +88,13 @@ long SDKDriverBaseC::OnProfileNewExit(HWND window) {
       AskUser(window, "Do you want to overwrite this preset with the current settings?",
               MB_YESNO | MB_ICONQUESTION) != IDYES)
     return SDK_ERR_CANCELLED;
-  // A failed save goes to the user interface, which shows it.
-  SavePreset(SDK_PRESET_ALL);
+  try {
+    SavePreset(SDK_PRESET_ALL);
+  } catch (const SDKErrorC& error) {
+    // The user sees why, and the dialog stays open to try another name.
+    SDKErrorMessageBox(this, error.code);
+    return SDK_ERR_CANCELLED;
+  }
   return 0;
 }
 

@@ -2,7 +2,7 @@
 // started against the simulated scanner on the virtual SCSI bus: it offers
 // more settings, an extended dialog only as its resources hold one, the
 // filters only for bitonal output, and the time-out without paper in
-// milliseconds.
+// milliseconds; and the profile buttons are exported.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -80,6 +80,15 @@ TEST_F(OptionTagsTest, TheTimeOutWithoutPaperIsMillisecondsFrom100To32000) {
   EXPECT_NE(choices.find("100 to 32000"), std::string::npos) << choices;
   EXPECT_EQ(Started("get NopageTimeout"), "NopageTimeout (5361) = 250\n");
   EXPECT_EQ(Started("set NopageTimeout=99"), "NopageTimeout (5361) = 100\n");
+}
+
+TEST_F(OptionTagsTest, TheProfileButtonsAndHooksAreFoundByTheirNames) {
+  HMODULE module = LoadLibraryA(ZEF_MODULE);
+  ASSERT_NE(module, nullptr);
+  for (const char* name :
+       {"SDKProfileNewFunc", "SDKProfileDeleteFunc", "SDKProfileImportFunc", "PROFILE_NEW_start", "PROFILE_NEW_exit"})
+    EXPECT_NE(GetProcAddress(module, name), nullptr) << name;
+  FreeLibrary(module);
 }
 
 }  // namespace

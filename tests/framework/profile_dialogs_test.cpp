@@ -128,11 +128,14 @@ TEST_F(ProfileDialogsTest, TheOkHookGuardsTheDefaultAndExistingPresets) {
   EXPECT_TRUE(driver_.PresetExists("Fresh"));
 }
 
-TEST_F(ProfileDialogsTest, AFailedSaveRaisesItsError) {
+TEST_F(ProfileDialogsTest, AFailedSaveIsShownAndKeepsTheDialogOpen) {
   driver_.scannerId.SetAscii("..");
   driver_.newName.SetAscii("Nowhere");
-  EXPECT_EQ(zeftest::RaisedCode([&] { driver_.OnProfileNewExit(kWindow); }), SDK_ERR_PRESET_NO_PATH);
-  EXPECT_TRUE(zefwin::TakeMessageBoxCalls().empty());
+  EXPECT_EQ(driver_.OnProfileNewExit(kWindow), SDK_ERR_CANCELLED);
+  const std::vector<zefwin::MessageBoxCall> boxes = zefwin::TakeMessageBoxCalls();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].caption, "Scanner Error");
+  EXPECT_FALSE(driver_.PresetExists("Nowhere"));
 }
 
 TEST_F(ProfileDialogsTest, DeletingAsksFirst) {
