@@ -324,7 +324,7 @@ class SDKDriverBaseC : public virtual SDKDevC {
   // ---- Docked panels of the next sheet (ui/sdkpanels.cpp) ----
   // Registers the panel template for the sheet that is being described:
   // its id (side * 10 + 11 + the panels already on that side), or 0 before
-  // the device is open. `flags` holds the side in bits 0-1 (SDK_PANEL_*)
+  // the device is open and for an eleventh panel on a side. `flags` holds the side in bits 0-1 (SDK_PANEL_*)
   // and SDK_PANEL_HAS_BAR; a null or empty caption means none.
   virtual long AddPanelByName(const char* name, uint32_t flags, const char* caption);
   // The panels registered since the last take, in order; the registry is

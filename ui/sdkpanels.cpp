@@ -20,6 +20,8 @@ long SDKDriverBaseC::AddPanelByName(const char* name, uint32_t flags, const char
   const auto onSide = std::count_if(panels_.begin(), panels_.end(), [side](const SDKPanelC& panel) {
     return (panel.flags & SDK_PANEL_SIDE_MASK) == side;
   });
+  // An eleventh panel would take an id of the next side.
+  if (onSide >= static_cast<long>(kIdsPerSide)) return 0;
   const uint32_t id = side * kIdsPerSide + kFirstId + static_cast<uint32_t>(onSide);
   panels_.push_back({id, name ? name : "", caption ? caption : "", flags});
   return static_cast<long>(id);

@@ -142,6 +142,11 @@ TEST_F(DialogOfferTest, PanelsAreNumberedPerSideOnceTheDeviceIsOpen) {
   // Each sheet registers its own: the ids start again.
   EXPECT_TRUE(device.GetPanels().empty());
   EXPECT_EQ(device.AddPanelByName("TOP_C", SDK_PANEL_TOP, nullptr), 11);
+  // Ten panels fit a side; another would take an id of the next side.
+  for (long id = 12; id <= 20; ++id) EXPECT_EQ(device.AddPanelByName("TOP", SDK_PANEL_TOP, nullptr), id);
+  EXPECT_EQ(device.AddPanelByName("TOP", SDK_PANEL_TOP, nullptr), 0);
+  EXPECT_EQ(device.GetPanels().size(), 10u);
+  EXPECT_EQ(device.AddPanelByName("LEFT", SDK_PANEL_LEFT, nullptr), 21);
 }
 
 }  // namespace
