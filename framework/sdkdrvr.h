@@ -69,7 +69,7 @@ constexpr uint32_t SDK_PANEL_HAS_BAR = 0x400;
 // A panel that the next settings sheet docks beside its pages.
 struct SDKPanelC {
   uint32_t id;
-  std::string name;  // the panel's dialog template
+  std::string name;     // the panel's dialog template
   std::string caption;  // empty: no group box
   uint32_t flags;
   bool operator==(const SDKPanelC&) const = default;
@@ -324,8 +324,9 @@ class SDKDriverBaseC : public virtual SDKDevC {
   // ---- Docked panels of the next sheet (ui/sdkpanels.cpp) ----
   // Registers the panel template for the sheet that is being described:
   // its id (side * 10 + 11 + the panels already on that side), or 0 before
-  // the device is open and for an eleventh panel on a side. `flags` holds the side in bits 0-1 (SDK_PANEL_*)
-  // and SDK_PANEL_HAS_BAR; a null or empty caption means none.
+  // the device is open and for an eleventh panel on a side. `flags` holds
+  // the side in bits 0-1 (SDK_PANEL_*) and SDK_PANEL_HAS_BAR; a null or
+  // empty caption means none.
   virtual long AddPanelByName(const char* name, uint32_t flags, const char* caption);
   // The panels registered since the last take, in order; the registry is
   // empty afterwards, as each sheet registers its own.

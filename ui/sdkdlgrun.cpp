@@ -1,6 +1,7 @@
-// The dialog runners that the host's dialog messages start. The module has
-// no dialogs yet: each answers that the dialog is not available (-4501),
-// and a modal dialog answers as cancelled.
+// The dialog runners that the host's dialog messages start, and the kit's
+// description of what each kind of dialog request shows. The module has no
+// dialogs yet: each runner answers that the dialog is not available
+// (-4501), and a modal dialog answers as cancelled.
 #include <iterator>
 #include <string>
 
