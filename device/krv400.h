@@ -12,6 +12,7 @@
 
 #include "device/krv400caps.h"
 #include "device/krv400counters.h"
+#include "device/krv400filtertags.h"
 #include "device/krv400geomtags.h"
 #include "device/krv400io.h"
 #include "device/krv400page.h"
@@ -23,11 +24,14 @@
 #include "device/krv400tokens.h"
 #include "device/krv400tonetags.h"
 #include "framework/sdkareatags.h"
+#include "framework/sdkdlgtags.h"
 #include "framework/sdkdrvr.h"
 #include "framework/sdkimgtags.h"
 #include "framework/sdknetlists.h"
 #include "framework/sdknettags.h"
+#include "framework/sdkprofile.h"
 #include "framework/sdkrestags.h"
+#include "framework/sdkscanctl.h"
 #include "framework/sdkseltags.h"
 #include "include/newfilt.h"
 #include "kit/lk1.h"
@@ -58,6 +62,19 @@ class KRV400DriverC : public SDKDriverBaseC, public virtual KRV400IoC {
 
   // ---- What the kit calls of the device ----
   SDKDefPair* GetConfigRecords() override;
+
+  // ---- The settings sheets (krv400dialogs.cpp) ----
+  // The sheets' description: GetDialogName.
+  void GetDialogPages(long kind, char* pages, uint8_t* isSheet, uint32_t* flags) override;
+  // Kind 0 the settings sheet, any other the more-settings sheet: its pages
+  // and title into `name` (SDK_DIALOG_PAGES_SIZE bytes), *done 1. The
+  // settings sheet gets the preset transaction unless the request keeps
+  // the presets out, and the device's preview; the panels follow the same
+  // flags.
+  void GetDialogName(long kind, char* name, uint8_t* done, uint32_t* flags);
+  // The sheet's pages joined by "|": the settings sheet's (isMain) or the
+  // more-settings sheet's, with the layout page as the flags offer the area.
+  static std::string BuildPageList(bool isMain, uint32_t flags);
 
   // ---- Life cycle of the scanner link (krv400cmd.cpp) ----
   // The host's close message: the network link's session is closed, then
@@ -288,13 +305,13 @@ class KRV400DriverC : public SDKDriverBaseC, public virtual KRV400IoC {
   KRV400NetworkAddressesTagC NetworkNetworkConfigTovak;
   KRV400NetworkAddressChosenTagC NetworkNetworkSelectedTovak;
   // Presets.
-  KRV400TextTagC ProfileNewName;
-  KRV400TextTagC ProfileNewDescription;
-  KRV400TextTagC ProfileNameSelect;
-  KRV400TextTagC ProfileReadOnlyName;
-  KRV400LongTagC ProfileDialogUpdate;
-  KRV400LongTagC ProfileNameSelectUpdate;
-  KRV400LongTagC ProfileUnprotectedEnabler;
+  KRV400TagC<SDKTagProfileNewNameC> ProfileNewName;
+  KRV400TagC<SDKTagProfileNewDescriptionC> ProfileNewDescription;
+  KRV400TagC<SDKTagProfileNameSelectC> ProfileNameSelect;
+  KRV400TagC<SDKTagProfileReadOnlyNameC> ProfileReadOnlyName;
+  KRV400TagC<SDKTagProfileDialogUpdateC> ProfileDialogUpdate;
+  KRV400TagC<SDKTagProfileNameSelectUpdateC> ProfileNameSelectUpdate;
+  KRV400TagC<SDKTagProfileUnprotectedEnablerC> ProfileUnprotectedEnabler;
   KRV400LongTagC SupportsCitrix;
   KRV400TagC<SDKTagNotUsingCitrixC> NotUsingCitrix;
   KRV400LongTagC ChoiceModification;
@@ -361,19 +378,19 @@ class KRV400DriverC : public SDKDriverBaseC, public virtual KRV400IoC {
   KRV400TagC<SDKTagPreviewModeC> PreviewMode;
   KRV400TagC<SDKTagPreviewSpeedC> PreviewSpeed;
   KRV400TagC<SDKTagPreviewCallbackC> PreviewCallback;
-  KRV400LongTagC MoreSettings;
-  KRV400LongTagC ExtendedDialog;
-  KRV400LongTagC YieldProc;
+  KRV400TagC<SDKTagMoreSettingsC> MoreSettings;
+  KRV400TagC<SDKTagExtendedDialogC> ExtendedDialog;
+  KRV400TagC<SDKTagYieldProcC> YieldProc;
   KRV400TagC<SDKTagUseOldAffectsC> UseOldAffects;
   KRV400LongTagC Bufsize;
   KRV400LongTagC MaxTime;
   KRV400LongTagC Bell;
-  KRV400LongTagC NopageTimeout;
+  KRV400TagC<SDKTagNopageTimeoutC> NopageTimeout;
   KRV400MaxPagesTagC MaxPages;
-  KRV400LongTagC FilterEnabled;
-  KRV400TextTagC FilterParameters;
-  KRV400LongTagC FilterConfigureDlg;
-  KRV400TextTagC CopyrightInfo;
+  KRV400FilterTagC<SDKTagFilterEnabledC> FilterEnabled;
+  KRV400TagC<SDKTagFilterParametersC> FilterParameters;
+  KRV400FilterConfigureDlgTagC FilterConfigureDlg;
+  KRV400TagC<SDKTagCopyrightInfoC> CopyrightInfo;
   // Gamma.
   KRV400UnsharpMaskTagC UnsharpMaskCheckbox;
   KRV400GammaTagC Gamma;

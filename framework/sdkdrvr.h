@@ -55,6 +55,26 @@ constexpr long SDK_LEVEL_DEEPEST = SDK_LEVEL_COUNT - 1;  // the zone level
 class ConfigListTagBaseC;
 struct SDKOpenFileRequestC;
 
+// The page-list buffer of GetDialogPages.
+constexpr size_t SDK_DIALOG_PAGES_SIZE = 8192;
+
+// The sides of a docked panel, and its bar.
+constexpr uint32_t SDK_PANEL_TOP = 0;
+constexpr uint32_t SDK_PANEL_LEFT = 1;
+constexpr uint32_t SDK_PANEL_RIGHT = 2;
+constexpr uint32_t SDK_PANEL_BOTTOM = 3;
+constexpr uint32_t SDK_PANEL_SIDE_MASK = 0x3;
+constexpr uint32_t SDK_PANEL_HAS_BAR = 0x400;
+
+// A panel that the next settings sheet docks beside its pages.
+struct SDKPanelC {
+  uint32_t id;
+  std::string name;     // the panel's dialog template
+  std::string caption;  // empty: no group box
+  uint32_t flags;
+  bool operator==(const SDKPanelC&) const = default;
+};
+
 class CIPManager;
 struct IImageFilterChain;
 class SDKImageStageLinkC;
@@ -293,6 +313,25 @@ class SDKDriverBaseC : public virtual SDKDevC {
   // The window of the running dialog, the owner of error boxes; null when
   // no dialog runs.
   HWND GetDialogWindow() const { return dialogWindow_; }
+  // What the settings (kind 0), more-settings (1) or extended (2) dialog
+  // shows: one dialog's name with *isSheet 0, or a sheet's pages joined by
+  // "|" and a ","-separated title with *isSheet 1, into `pages` of
+  // SDK_DIALOG_PAGES_SIZE bytes. The dialog request's flags come in through
+  // *flags and the sheet's flags go out through it. The kit's names one
+  // dialog per kind.
+  virtual void GetDialogPages(long kind, char* pages, uint8_t* isSheet, uint32_t* flags);
+
+  // ---- Docked panels of the next sheet (ui/sdkpanels.cpp) ----
+  // Registers the panel template for the sheet that is being described:
+  // its id (side * 10 + 11 + the panels already on that side), or 0 before
+  // the device is open and for an eleventh panel on a side. `flags` holds
+  // the side in bits 0-1 (SDK_PANEL_*) and SDK_PANEL_HAS_BAR; a null or
+  // empty caption means none.
+  virtual long AddPanelByName(const char* name, uint32_t flags, const char* caption);
+  // The panels registered since the last take, in order; the registry is
+  // empty afterwards, as each sheet registers its own.
+  std::vector<SDKPanelC> TakePanels();
+  const std::vector<SDKPanelC>& GetPanels() const { return panels_; }
 
   // ---- Life cycle (sdkdrvr.cpp) ----
   // ZEF_DRV_NDRIVER: loads the localisation and initialises, numbers and
@@ -809,6 +848,8 @@ class SDKDriverBaseC : public virtual SDKDevC {
   SDKHostCallback callback_ = nullptr;
   void* callbackContext_ = nullptr;
   HWND dialogWindow_ = nullptr;
+  // Host thread only: the panels of the sheet being described.
+  std::vector<SDKPanelC> panels_;
   std::string moduleName_;
   // Resource guards may nest on several threads (the error box of a stage
   // thread), so the count is atomic.
@@ -957,7 +998,7 @@ class SDKDriverBaseC : public virtual SDKDevC {
   // The start and OK hooks of "PROFILE_NEW": the OK hook saves the preset
   // under the new name, or answers -4526 to keep the dialog open when the
   // name is the default preset's or the user will not overwrite a preset;
-  // a failed save raises its error.
+  // a failed save is shown in the error box and keeps the dialog open too.
   virtual long OnProfileNewStart(HWND window);
   virtual long OnProfileNewExit(HWND window);
 

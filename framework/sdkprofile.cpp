@@ -1,5 +1,7 @@
 // The profile dialog functions: the buttons and hooks with which the user
 // interface creates, deletes and imports presets. Host thread only.
+#include "framework/sdkprofile.h"
+
 #include <algorithm>
 #include <optional>
 #include <string>
@@ -38,6 +40,18 @@ std::vector<std::string> ChosenFiles(const std::string& choice) {
   std::vector<std::string> files;
   for (size_t i = 1; i < parts.size(); ++i) files.push_back(parts[0] + "\\" + parts[i]);
   return files;
+}
+
+// Runs a driver operation for the user interface, which found it by name:
+// an error becomes the answer, as nothing above it could catch it.
+template <class Operation>
+long AnswerFor(SDKDriverBaseC* driver, Operation operation) {
+  if (!driver) return SDK_ERR_NOT_SUPPORTED;
+  try {
+    return operation(*driver);
+  } catch (...) {
+    return SDKCaughtCode();
+  }
 }
 
 }  // namespace
@@ -108,4 +122,24 @@ long SDKDriverBaseC::ImportPresets(HWND window) {
     if (ImportPresetFile(file.c_str()) != 0) failed = true;
   if (failed) SDKThrow(SDK_ERR_PRESET_IMPORT);
   return 0;
+}
+
+long WINAPI SDKProfileNewFunc(SDKDriverBaseC* driver, HWND window) {
+  return AnswerFor(driver, [window](SDKDriverBaseC& d) { return d.OnProfileNew(window); });
+}
+
+long WINAPI SDKProfileDeleteFunc(SDKDriverBaseC* driver, HWND window) {
+  return AnswerFor(driver, [window](SDKDriverBaseC& d) { return d.OnProfileDelete(window); });
+}
+
+long WINAPI SDKProfileImportFunc(SDKDriverBaseC* driver, HWND window) {
+  return AnswerFor(driver, [window](SDKDriverBaseC& d) { return d.ImportPresets(window); });
+}
+
+long WINAPI PROFILE_NEW_start(SDKDriverBaseC* driver, HWND window) {
+  return AnswerFor(driver, [window](SDKDriverBaseC& d) { return d.OnProfileNewStart(window); });
+}
+
+long WINAPI PROFILE_NEW_exit(SDKDriverBaseC* driver, HWND window) {
+  return AnswerFor(driver, [window](SDKDriverBaseC& d) { return d.OnProfileNewExit(window); });
 }

@@ -49,6 +49,10 @@ class SDKTagProfileNameSelectC : public SDKCheckedTagAsciiC {
   bool RefreshOnTimer() override { return false; }
   void SetAsciiValue(const char* text) override;
   const char* GetAsciiValue() override;
+  // Preset names are shown as they are; only the default preset's name and
+  // the deleted mark are shown in the user's language.
+  const char* GetValueText(long i, uint32_t mask) override;
+  const char* GetChoiceText(long k, uint32_t mask) override;
 
   // The display form when one was stored, else the stored name.
   virtual const char* GetDisplayText();
@@ -79,6 +83,18 @@ class SDKTagProfileNameSelectC : public SDKCheckedTagAsciiC {
   bool creatingDefault_ = false;
 };
 
+// The selected preset's display name, for a control that only shows it.
+class SDKTagProfileReadOnlyNameC : public SDKCheckedTagAsciiC {
+ public:
+  explicit SDKTagProfileReadOnlyNameC(SDKDriverBaseC& driver) : SDKCheckedTagAsciiC(driver) {}
+  const char* GetName() override { return "ProfileReadOnlyName"; }
+  bool IsPersistent() override { return false; }
+  const char* GetValueText(long i, uint32_t mask) override;
+
+ protected:
+  std::unique_ptr<SDKChoiceBaseC> CreateOwnChoice() override;
+};
+
 // A value written here marks the preset list for rebuilding.
 class SDKTagProfileDialogUpdateC : public SDKCheckedTagLongC {
  public:
@@ -104,3 +120,14 @@ class SDKTagProfileUnprotectedEnablerC : public SDKCheckedTagLongC {
   bool IsPersistent() override { return false; }
   bool IsEnabled() override;
 };
+
+// The profile buttons and hooks of the user interface, exported under
+// their plain names: each passes the window to the driver's operation and
+// answers its result.
+extern "C" {
+ZEFWIN_EXPORT long WINAPI SDKProfileNewFunc(SDKDriverBaseC* driver, HWND window);
+ZEFWIN_EXPORT long WINAPI SDKProfileDeleteFunc(SDKDriverBaseC* driver, HWND window);
+ZEFWIN_EXPORT long WINAPI SDKProfileImportFunc(SDKDriverBaseC* driver, HWND window);
+ZEFWIN_EXPORT long WINAPI PROFILE_NEW_start(SDKDriverBaseC* driver, HWND window);
+ZEFWIN_EXPORT long WINAPI PROFILE_NEW_exit(SDKDriverBaseC* driver, HWND window);
+}

@@ -4,6 +4,8 @@
 #include "framework/sdkprofile.h"
 
 #include <algorithm>
+#include <cstring>
+#include <span>
 #include <string>
 
 #include "framework/sdkdrvr.h"
@@ -36,6 +38,33 @@ class FlagScopeC {
 
  private:
   bool& flag_;
+};
+
+// The text as the preset controls show it, in a scratch buffer: the first
+// of the deleted mark and the default preset's name that it holds is shown
+// in the user's language; the rest is a preset name and stays as it is.
+const char* ShownPresetText(SDKDriverBaseC& driver, const char* text) {
+  std::string shown = text ? text : "";
+  const SDKResourceGuardC resources(&driver);
+  for (const char* mark : {kDeletedMark, SDK_DEFAULT_PRESET}) {
+    const size_t at = shown.find(mark);
+    if (at == std::string::npos) continue;
+    shown.replace(at, strlen(mark), SDKTranslate(mark));
+    break;
+  }
+  return CopyStringBounded(GetScratchBuffer(), shown.c_str(), SDK_SCRATCH_SIZE);
+}
+
+// A list of one text that the choice owns.
+struct OwnedItemC {
+  explicit OwnedItemC(const char* text) : item(text, 0, 0) {}
+  SDKAsciiChoiceItemC item;
+};
+
+class SDKOneItemListC : private OwnedItemC, public SDKChoiceListAsciiC {
+ public:
+  SDKOneItemListC(const char* text, const SDKTextListsC* lists)
+      : OwnedItemC(text), SDKChoiceListAsciiC(std::span(&item, 1), item, lists) {}
 };
 
 }  // namespace
@@ -113,6 +142,13 @@ const char* SDKTagProfileNameSelectC::GetAsciiValue() {
   return answer_.c_str();
 }
 
+const char* SDKTagProfileNameSelectC::GetValueText(long, uint32_t) { return ShownPresetText(GetDriver(), GetAscii()); }
+
+const char* SDKTagProfileNameSelectC::GetChoiceText(long k, uint32_t) {
+  const std::unique_ptr<SDKChoiceBaseC> choice = FreshChoice();
+  return ShownPresetText(GetDriver(), choice->GetText(k));
+}
+
 const char* SDKTagProfileNameSelectC::GetDisplayText() {
   if (display_.empty()) {
     answer_ = StoredName();
@@ -162,6 +198,17 @@ void SDKTagProfileNameSelectC::CheckModified() {
   }
   if (driver.PresetsDiffer(temporary, preset.c_str())) modified_ = true;
   DeleteFileA(temporary);
+}
+
+// ---- The read-only name ----
+
+std::unique_ptr<SDKChoiceBaseC> SDKTagProfileReadOnlyNameC::CreateOwnChoice() {
+  auto* select = dynamic_cast<SDKTagProfileNameSelectC*>(GetDriver().FindProfileTag(SDK_PROFILE_NAME_SELECT));
+  return std::make_unique<SDKOneItemListC>(select ? select->GetDisplayText() : "", GetValueLists());
+}
+
+const char* SDKTagProfileReadOnlyNameC::GetValueText(long, uint32_t) {
+  return ShownPresetText(GetDriver(), GetAscii());
 }
 
 // ---- The marks and the enabler ----

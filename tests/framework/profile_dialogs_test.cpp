@@ -137,6 +137,7 @@ TEST_F(ProfileDialogsTest, AFailedSaveIsShownAndKeepsTheDialogOpen) {
   EXPECT_EQ(boxes[0].caption, "Scanner Error");
   const std::string code = "(" + std::to_string(SDK_ERR_PRESET_NO_PATH) + ")";
   EXPECT_TRUE(boxes[0].text.ends_with(code)) << boxes[0].text;
+  EXPECT_FALSE(driver_.PresetExists("Nowhere"));
 }
 
 TEST_F(ProfileDialogsTest, DeletingAsksFirst) {
