@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "citrix/wfapi.h"
+#include "include/sdkpacket.h"
 #include "transport/sdkdataunpacker.h"
 #include "win32/win32.h"
 
