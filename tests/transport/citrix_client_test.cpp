@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "citrix_bytes.h"
 #include "citrix/ica_connection.h"
 #include "citrix/wfapi.h"
 #include "support/raised_code.h"
@@ -21,16 +22,12 @@ extern "C" int Load(IcaDriverLink* link);
 namespace {
 
 using Bytes = std::vector<uint8_t>;
+using zeftest::CitrixLengthWord;
 
 std::string ChannelName() {
   char name[8] = "";
   MakeVirtualChannelName(name);
   return name;
-}
-
-Bytes LengthWord(uint32_t length) {
-  return {static_cast<uint8_t>(length), static_cast<uint8_t>(length >> 8), static_cast<uint8_t>(length >> 16),
-          static_cast<uint8_t>(length >> 24)};
 }
 
 // The module's entries, called as the engine calls them, without an
@@ -140,7 +137,7 @@ class CitrixClientMachine : public ::testing::Test {
   }
   // A framed message as the session side sends it, in pieces of `piece`.
   void WriteMessage(const Bytes& message, size_t piece) {
-    Write(LengthWord(static_cast<uint32_t>(message.size())));
+    Write(CitrixLengthWord(static_cast<uint32_t>(message.size())));
     for (size_t at = 0; at < message.size(); at += piece)
       Write(Bytes(message.begin() + static_cast<long>(at),
                   message.begin() + static_cast<long>(std::min(message.size(), at + piece))));
@@ -165,7 +162,7 @@ class CitrixClientMachine : public ::testing::Test {
   }
   static Bytes DataPacket(const char* text) {
     const auto length = static_cast<uint32_t>(std::strlen(text) + 1);
-    Bytes packet = LengthWord(length);
+    Bytes packet = CitrixLengthWord(length);
     packet.insert(packet.end(), text, text + length);
     return packet;
   }

@@ -7,23 +7,15 @@
 #include <thread>
 #include <vector>
 
+#include "citrix_bytes.h"
 #include "transport/sdkcitrixbase.h"
 #include "win32/clock.h"
 
 namespace {
 
 using Bytes = std::vector<uint8_t>;
-
-Bytes Pattern(size_t size) {
-  Bytes bytes(size);
-  for (size_t i = 0; i < size; ++i) bytes[i] = static_cast<uint8_t>(i * 7 + 1);
-  return bytes;
-}
-
-Bytes LengthWord(uint32_t length) {
-  return {static_cast<uint8_t>(length), static_cast<uint8_t>(length >> 8), static_cast<uint8_t>(length >> 16),
-          static_cast<uint8_t>(length >> 24)};
-}
+using zeftest::CitrixLengthWord;
+using zeftest::CitrixPattern;
 
 // A channel that is open without a carrier: the test takes the outgoing
 // pieces and puts the incoming messages.
@@ -58,11 +50,11 @@ TEST(CitrixSend, AMessageGoesAsItsLengthWordThenPiecesOfAtMostTheMaximumWriteSiz
   };
   for (const SplitCase& c : cases) {
     OpenChannel channel(c.maximum);
-    const Bytes message = Pattern(c.length);
+    const Bytes message = CitrixPattern(c.length);
     EXPECT_EQ(channel.Send(message), static_cast<long>(c.length));
     const std::vector<Bytes> pieces = channel.Outgoing();
     ASSERT_EQ(pieces.size(), c.pieces.size() + 1) << c.length << "/" << c.maximum;
-    EXPECT_EQ(pieces[0], LengthWord(c.length));
+    EXPECT_EQ(pieces[0], CitrixLengthWord(c.length));
     Bytes joined;
     for (size_t i = 1; i < pieces.size(); ++i) {
       EXPECT_EQ(pieces[i].size(), c.pieces[i - 1]) << c.length << "/" << c.maximum << " piece " << i;
@@ -74,7 +66,7 @@ TEST(CitrixSend, AMessageGoesAsItsLengthWordThenPiecesOfAtMostTheMaximumWriteSiz
 
 TEST(CitrixSend, AClosedChannelOrAMessageTheFrameCannotCarryIsRefused) {
   CCitrixBase closed;
-  EXPECT_EQ(closed.Send(Pattern(3)), SDK_ERR_NET_RECEIVE);
+  EXPECT_EQ(closed.Send(CitrixPattern(3)), SDK_ERR_NET_RECEIVE);
   OpenChannel channel(100);
   EXPECT_EQ(channel.Send({}), SDK_ERR_NET_BAD_LENGTH);
   EXPECT_TRUE(channel.Outgoing().empty());
@@ -84,8 +76,8 @@ TEST(CitrixSend, AClosedChannelOrAMessageTheFrameCannotCarryIsRefused) {
 
 TEST(CitrixReceive, ReadsThatAddUpToTheMessageConsumeItExactly) {
   OpenChannel channel(100);
-  const Bytes message = Pattern(20);
-  const Bytes next = Pattern(3);
+  const Bytes message = CitrixPattern(20);
+  const Bytes next = CitrixPattern(3);
   channel.PutIncoming(message);
   channel.PutIncoming(next);
   Bytes head(4);
@@ -103,7 +95,7 @@ TEST(CitrixReceive, ReadsThatAddUpToTheMessageConsumeItExactly) {
 
 TEST(CitrixReceive, AReadLongerThanTheMessageDropsItWithAnError) {
   OpenChannel channel(100);
-  channel.PutIncoming(Pattern(20));
+  channel.PutIncoming(CitrixPattern(20));
   Bytes tooLong(21);
   EXPECT_EQ(channel.Receive(tooLong, 0), SDK_ERR_NET_RECEIVE);
   Bytes one(1);
@@ -149,16 +141,16 @@ struct UnpackCase {
 };
 
 TEST(CitrixUnpacker, PiecesMakeTheAnnouncedMessageAndEverythingElseIsPassedOver) {
-  const Bytes data = Pattern(10);
+  const Bytes data = CitrixPattern(10);
   const Bytes first(data.begin(), data.begin() + 4);
   const Bytes second(data.begin() + 4, data.end());
   const UnpackCase cases[] = {
-      {"in pieces", {LengthWord(10), first, second}, {false, false, true}, data},
-      {"in one piece", {LengthWord(10), data}, {false, true}, data},
-      {"a piece before any length word", {Pattern(6), LengthWord(10), data}, {false, false, true}, data},
-      {"length 0", {LengthWord(0), LengthWord(10), data}, {false, false, true}, data},
-      {"a length past the limit", {LengthWord(0x10000001), LengthWord(10), data}, {false, false, true}, data},
-      {"a piece that would overflow", {LengthWord(10), first, Pattern(7), second}, {false, false, false, true}, data},
+      {"in pieces", {CitrixLengthWord(10), first, second}, {false, false, true}, data},
+      {"in one piece", {CitrixLengthWord(10), data}, {false, true}, data},
+      {"a piece before any length word", {CitrixPattern(6), CitrixLengthWord(10), data}, {false, false, true}, data},
+      {"length 0", {CitrixLengthWord(0), CitrixLengthWord(10), data}, {false, false, true}, data},
+      {"a length past the limit", {CitrixLengthWord(0x10000001), CitrixLengthWord(10), data}, {false, false, true}, data},
+      {"a piece that would overflow", {CitrixLengthWord(10), first, CitrixPattern(7), second}, {false, false, false, true}, data},
   };
   for (const UnpackCase& c : cases) {
     CDataUnpacker unpacker;
@@ -171,9 +163,9 @@ TEST(CitrixUnpacker, PiecesMakeTheAnnouncedMessageAndEverythingElseIsPassedOver)
 
 TEST(CitrixUnpacker, TheLongestMessageMayBeAnnouncedAndGrowsWithWhatArrives) {
   CDataUnpacker unpacker;
-  EXPECT_FALSE(unpacker.Add(LengthWord(SDK_CITRIX_MAX_MESSAGE)));
+  EXPECT_FALSE(unpacker.Add(CitrixLengthWord(SDK_CITRIX_MAX_MESSAGE)));
   EXPECT_TRUE(unpacker.InMessage());
-  EXPECT_FALSE(unpacker.Add(Pattern(100)));
+  EXPECT_FALSE(unpacker.Add(CitrixPattern(100)));
   EXPECT_EQ(unpacker.Take().size(), 100u);
 }
 

@@ -9,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include "citrix_bytes.h"
 #include "citrix/ica_connection.h"
 #include "platform/citrix/echo_driver.h"
 #include "transport/sdkchannel.h"
@@ -18,6 +19,8 @@
 namespace {
 
 using Bytes = std::vector<uint8_t>;
+using zeftest::CitrixLengthWord;
+using zeftest::CitrixPattern;
 using zeftest::EchoDriver;
 
 constexpr uint16_t kWdMaximum = 1600;
@@ -27,17 +30,6 @@ std::string ChannelName() {
   char name[8] = "";
   MakeVirtualChannelName(name);
   return name;
-}
-
-Bytes Pattern(size_t size) {
-  Bytes bytes(size);
-  for (size_t i = 0; i < size; ++i) bytes[i] = static_cast<uint8_t>(i * 13 + 5);
-  return bytes;
-}
-
-Bytes LengthWord(uint32_t length) {
-  return {static_cast<uint8_t>(length), static_cast<uint8_t>(length >> 8), static_cast<uint8_t>(length >> 16),
-          static_cast<uint8_t>(length >> 24)};
 }
 
 // Switches the WinFrame API off for one scope.
@@ -100,7 +92,7 @@ TEST(CitrixSession, TheChannelDoesNotOpenWithoutEverythingItNeeds) {
     CCitrixServer server;
     EXPECT_EQ(server.Open(), -1) << c.what;
     EXPECT_FALSE(server.IsOpen()) << c.what;
-    EXPECT_EQ(server.Send(Pattern(4)), SDK_ERR_NET_RECEIVE) << c.what;
+    EXPECT_EQ(server.Send(CitrixPattern(4)), SDK_ERR_NET_RECEIVE) << c.what;
   }
 }
 
@@ -120,7 +112,7 @@ TEST(CitrixSession, AMessageTravelsInPiecesOfTheClientsMaximumAndComesBackWhole)
     ASSERT_EQ(server.Open(), 0);
     EXPECT_EQ(server.GetMaximumWriteSize(), c.maximum);
     EXPECT_EQ(server.Open(), 0) << "an open channel stays as it is";
-    const Bytes message = Pattern(c.length);
+    const Bytes message = CitrixPattern(c.length);
     EXPECT_EQ(server.Send(message), static_cast<long>(c.length));
     Bytes back(c.length);
     EXPECT_EQ(server.Receive(back, INFINITE), static_cast<long>(c.length));
@@ -134,9 +126,9 @@ TEST(CitrixSession, ALengthWordPastTheLimitIsIgnoredAndTheNextMessageComes) {
   client.driver.SetEcho(false);
   CCitrixServer server;
   ASSERT_EQ(server.Open(), 0);
-  const Bytes message = Pattern(5);
-  client.driver.Send(LengthWord(SDK_CITRIX_MAX_MESSAGE + 1));
-  client.driver.Send(LengthWord(5));
+  const Bytes message = CitrixPattern(5);
+  client.driver.Send(CitrixLengthWord(SDK_CITRIX_MAX_MESSAGE + 1));
+  client.driver.Send(CitrixLengthWord(5));
   client.driver.Send(message);
   Bytes got(5);
   EXPECT_EQ(server.Receive(got, INFINITE), 5);
@@ -152,8 +144,8 @@ TEST(CitrixSession, AWaitingReceiveEndsWhenTheChannelClosesOrTheClientGoes) {
     ASSERT_EQ(server.Open(), 0);
     if (clientGoes) {
       // The client goes in the middle of a message.
-      client->driver.Send(LengthWord(10));
-      client->driver.Send(Pattern(4));
+      client->driver.Send(CitrixLengthWord(10));
+      client->driver.Send(CitrixPattern(4));
     }
     long answer = 0;
     std::thread receiver([&] {
