@@ -137,26 +137,27 @@ struct UnpackCase {
   const char* what;
   std::vector<Bytes> pieces;
   std::vector<bool> complete;  // Add's answer for each piece
-  Bytes message;               // what Take gives after the last complete
 };
 
 TEST(CitrixUnpacker, PiecesMakeTheAnnouncedMessageAndEverythingElseIsPassedOver) {
   const Bytes data = CitrixPattern(10);
   const Bytes first(data.begin(), data.begin() + 4);
   const Bytes second(data.begin() + 4, data.end());
+  const Bytes ten = CitrixLengthWord(10);
   const UnpackCase cases[] = {
-      {"in pieces", {CitrixLengthWord(10), first, second}, {false, false, true}, data},
-      {"in one piece", {CitrixLengthWord(10), data}, {false, true}, data},
-      {"a piece before any length word", {CitrixPattern(6), CitrixLengthWord(10), data}, {false, false, true}, data},
-      {"length 0", {CitrixLengthWord(0), CitrixLengthWord(10), data}, {false, false, true}, data},
-      {"a length past the limit", {CitrixLengthWord(0x10000001), CitrixLengthWord(10), data}, {false, false, true}, data},
-      {"a piece that would overflow", {CitrixLengthWord(10), first, CitrixPattern(7), second}, {false, false, false, true}, data},
+      {"in pieces", {ten, first, second}, {false, false, true}},
+      {"in one piece", {ten, data}, {false, true}},
+      {"a piece before any length word", {CitrixPattern(6), ten, data}, {false, false, true}},
+      {"length 0", {CitrixLengthWord(0), ten, data}, {false, false, true}},
+      {"a length past the limit", {CitrixLengthWord(SDK_CITRIX_MAX_MESSAGE + 1), ten, data}, {false, false, true}},
+      {"a piece that would overflow", {ten, first, CitrixPattern(7), second}, {false, false, false, true}},
   };
   for (const UnpackCase& c : cases) {
     CDataUnpacker unpacker;
     ASSERT_EQ(c.pieces.size(), c.complete.size()) << c.what;
-    for (size_t i = 0; i < c.pieces.size(); ++i) EXPECT_EQ(unpacker.Add(c.pieces[i]), c.complete[i]) << c.what << " " << i;
-    EXPECT_EQ(unpacker.Take(), c.message) << c.what;
+    for (size_t i = 0; i < c.pieces.size(); ++i)
+      EXPECT_EQ(unpacker.Add(c.pieces[i]), c.complete[i]) << c.what << " " << i;
+    EXPECT_EQ(unpacker.Take(), data) << c.what;
     EXPECT_FALSE(unpacker.InMessage()) << c.what;
   }
 }
