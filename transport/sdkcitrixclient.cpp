@@ -109,11 +109,6 @@ int CCitrixClient::DriverOpen(const IcaOpenRecord& open, uint32_t& channelMask, 
   return ICA_OK;
 }
 
-int CCitrixClient::DriverClose() {
-  SetOpen(false);
-  return ICA_OK;
-}
-
 int CCitrixClient::DriverInfo(const IcaVirtualDriver* driver, IcaInfoRecord* record, uint16_t* size) {
   if (!driver || !record || !size || !record->buffer) return ICA_MISSING_POINTER;
   *size = kInfoRecordSize;

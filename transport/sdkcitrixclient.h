@@ -31,7 +31,6 @@ class CCitrixClient : public CCitrixBase {
   // the record's channel mask. A failing engine call's answer is given
   // back unchanged.
   int DriverOpen(const IcaOpenRecord& open, uint32_t& channelMask, uint16_t& size);
-  int DriverClose();
   // The 50-byte information record, with the maximum write size at byte 48.
   int DriverInfo(const IcaVirtualDriver* driver, IcaInfoRecord* record, uint16_t* size);
   // Hands one outgoing piece to the engine: ICA_OK, ICA_NOTHING_TO_SEND,
