@@ -25,10 +25,11 @@ HANDLE ManualResetEvent() {
 }  // namespace
 
 CCitrixBase::CCitrixBase() : outgoingAvailable_(ManualResetEvent()), incomingAvailable_(nullptr) {
-  incomingAvailable_ = CreateEventA(nullptr, TRUE, FALSE, nullptr);
-  if (!incomingAvailable_) {
+  try {
+    incomingAvailable_ = ManualResetEvent();
+  } catch (const SDKErrorC&) {
     CloseHandle(outgoingAvailable_);
-    SDKThrow(SDK_ERR_OUT_OF_MEMORY);
+    throw;
   }
 }
 

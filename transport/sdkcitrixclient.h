@@ -19,7 +19,8 @@ class CCitrixClient : public CCitrixBase {
   ~CCitrixClient() override;
 
   // The process-wide instance, made on first use; null when it cannot be
-  // made. Destroy stops and destroys it.
+  // made. Existing finds it without making it. Destroy stops and destroys
+  // it.
   static CCitrixClient* Instance();
   static CCitrixClient* Existing();
   static void Destroy();

@@ -25,8 +25,6 @@ class CCitrixServer : public CCitrixBase {
   void Close();
   void Stop() override { Close(); }
 
-  const char* GetChannelName() const { return channelName_; }
-
  private:
   // Reads and writes of the channel: the length, or -1; a read that times
   // out SDK_ERR_NET_TIMEOUT.
