@@ -27,11 +27,14 @@
 #include "include/sdkpacket.h"
 #include "include/sdkpsthr.h"
 #include "include/sdksocket.h"
+#include "transport/sdkcitrixsocket.h"
 
 class SDKCmdC;
 
 constexpr const char* SDK_NETWORK_NAME_PREFIX = "Network - ";
 constexpr const char* SDK_CITRIX_NAME = "Citrix";
+// The user name the session's driver gives the client machine.
+constexpr const char* SDK_CITRIX_CLIENT_USER = "Citrix Client";
 
 // How long the close request of a deselection waits for its answer.
 constexpr uint32_t SDK_NET_CLOSE_TIMEOUT = 1;
@@ -106,8 +109,9 @@ class SDKNetworkDevC : public virtual SDKSTIPassthroughC {
                                     uint32_t direction);
   // The status bytes the serving end kept, at most the block's length.
   virtual void FetchRemoteStatus(SDKCmdC& block);
-  // The endpoint of the conversation.
-  virtual CSDKSocketBase& GetSocket() { return tcp_; }
+  // The endpoint of the conversation: the Citrix channel's in Citrix mode,
+  // else the TCP one.
+  virtual CSDKSocketBase& GetSocket();
 
   // Stored entry `n` of `section` into the texts (at most
   // SDK_NETWORK_ENTRY_SIZE - 1 characters each): 0, or -1 when the entry
@@ -136,6 +140,7 @@ class SDKNetworkDevC : public virtual SDKSTIPassthroughC {
 
  private:
   void SelectNetworkDevice(const char* name);
+  void SelectCitrixDevice();
   // The user name of the stored entry of this device name; empty without one.
   std::string StoredUserName(const std::string& name) const;
   // A long setting of the driver; 0 when it has none.
@@ -155,6 +160,11 @@ class SDKNetworkDevC : public virtual SDKSTIPassthroughC {
   long entryIndex_ = 1;
   std::string moduleBaseName_;
   bool localWalkDone_ = false;
+  bool citrixOffered_ = false;
+  // The conversation's carrier: TCP, or the Citrix channel (on the session
+  // side opened, on the client machine through its virtual driver).
+  enum class Mode { kTcp, kCitrix } mode_ = Mode::kTcp;
+  CSDKCitrixSocket citrix_;
   CSDKWindowsSocket tcp_;
   bool network_ = false;
   bool serving_ = false;

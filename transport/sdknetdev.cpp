@@ -20,9 +20,15 @@ SDKNetworkDevC::SDKNetworkDevC() {
 }
 
 SDKNetworkDevC::~SDKNetworkDevC() {
+  citrix_.Close();
   tcp_.Close();
   // Only a start that succeeded is balanced: another's would be ended.
   if (winsockStarted_) WSACleanup();
+}
+
+CSDKSocketBase& SDKNetworkDevC::GetSocket() {
+  if (mode_ == Mode::kCitrix) return citrix_;
+  return tcp_;
 }
 
 bool SDKNetworkDevC::IsBuildingDeviceList() const { return GetOwner() && GetOwner()->IsEnumeratingDevices(); }
@@ -45,12 +51,8 @@ void SDKNetworkDevC::Select(const char* name) {
     return;
   }
   if (StartsWith(name, SDK_CITRIX_NAME)) {
-    SetStateFlag(0);
-    if (NetworkingDisabled() || LongSetting("SupportsCitrix") == 0) SDKThrow(SDK_ERR_NET_DISABLED);
-    // This build has no ICA virtual channel to carry the conversation.
-    network_ = false;
-    GetSocket().Close();
-    SDKThrow(SDK_ERR_OUT_OF_ORDER);
+    SelectCitrixDevice();
+    return;
   }
   network_ = false;
   SDKSTIPassthroughC::Select(name);
@@ -71,7 +73,8 @@ void SDKNetworkDevC::SelectNetworkDevice(const char* name) {
   if (NetworkingDisabled()) SDKThrow(SDK_ERR_NET_DISABLED);
   network_ = true;
   try {
-    tcp_.Close();
+    GetSocket().Close();
+    mode_ = Mode::kTcp;
     // An opening from the settings file selects without listing first.
     moduleBaseName_ = GetModuleBaseName();
     const std::string userName = StoredUserName(name);
@@ -83,6 +86,23 @@ void SDKNetworkDevC::SelectNetworkDevice(const char* name) {
     if (address == INADDR_NONE || address == 0 || port == 0 || share.empty()) SDKThrow(SDK_ERR_BAD_NETWORK_NAME);
     tcp_.Connect(address, port);
     tcp_.ClientHandshake(share.c_str(), userName.c_str());
+    ClearScsiMode();
+  } catch (...) {
+    network_ = false;
+    throw;
+  }
+}
+
+// The scanner of the ICA client machine, from inside the session.
+void SDKNetworkDevC::SelectCitrixDevice() {
+  SetStateFlag(0);
+  if (NetworkingDisabled() || LongSetting("SupportsCitrix") == 0) SDKThrow(SDK_ERR_NET_DISABLED);
+  network_ = true;
+  try {
+    GetSocket().Close();
+    mode_ = Mode::kCitrix;
+    citrix_.Open();
+    citrix_.ClientHandshake(SDK_CITRIX_NAME, SDK_CITRIX_CLIENT_USER);
     ClearScsiMode();
   } catch (...) {
     network_ = false;
@@ -112,9 +132,18 @@ void SDKNetworkDevC::EnumReset() {
   entryIndex_ = 1;
   moduleBaseName_ = GetModuleBaseName();
   localWalkDone_ = false;
+  citrixOffered_ = false;
 }
 
 bool SDKNetworkDevC::EnumNext(std::string* name, std::string* description) {
+  // Inside an ICA session the client machine's scanner is the only one.
+  if (LongSetting("SupportsCitrix") != 0 && CCitrixServer::IsICASession()) {
+    if (citrixOffered_) return false;
+    citrixOffered_ = true;
+    if (name) *name = SDK_CITRIX_NAME;
+    if (description) description->clear();
+    return true;
+  }
   if (!localWalkDone_) {
     if (SDKSTIPassthroughC::EnumNext(name, description)) return true;
     localWalkDone_ = true;

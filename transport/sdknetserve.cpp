@@ -24,8 +24,14 @@ long SDKNetworkDevC::KeepStatusData(const SDKCmdC& block) {
 long SDKNetworkDevC::ServeAttach() {
   serving_ = true;
   const std::string device = TextSetting("NetworkConnectionInfo");
-  // This build has no ICA virtual channel to serve.
-  if (device == SDK_CITRIX_NAME) SDKThrow(SDK_ERR_OUT_OF_ORDER);
+  if (device == SDK_CITRIX_NAME) {
+    // The conversation comes over the Citrix channel; the device served is
+    // the one this instance is configured for.
+    mode_ = Mode::kCitrix;
+    if (SDKDriverBaseC* owner = GetOwner()) owner->OpenDevice();
+    return 0;
+  }
+  mode_ = Mode::kTcp;
   tcp_.SetHandle(static_cast<SOCKET>(LongSetting("NetworkSocketHandle")));
   if (SDKDriverBaseC* owner = GetOwner()) owner->EnsureTransportOpen();
   Select(device.c_str());

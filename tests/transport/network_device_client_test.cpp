@@ -76,10 +76,11 @@ TEST_F(NetworkClientTest, WhileNetworkingIsOffNoEntryIsListedAndNoneIsSelected) 
   EXPECT_EQ(device_.GetStateFlag(), 0);
 }
 
-TEST_F(NetworkClientTest, CitrixIsRefusedWithoutItsSupportAndNotCarriedInThisBuild) {
+TEST_F(NetworkClientTest, CitrixIsRefusedWithoutItsSupportAndOutsideAnIcaSession) {
   EXPECT_EQ(RaisedCode([&] { device_.Select(SDK_CITRIX_NAME); }), SDK_ERR_NET_DISABLED);
   device_.supportsCitrix.SetLong(0, 1);
-  EXPECT_EQ(RaisedCode([&] { device_.Select(SDK_CITRIX_NAME); }), SDK_ERR_OUT_OF_ORDER);
+  // The channel cannot be opened at the console.
+  EXPECT_EQ(RaisedCode([&] { device_.Select(SDK_CITRIX_NAME); }), -1);
   device_.disableNetworking.SetLong(0, 1);
   EXPECT_EQ(RaisedCode([&] { device_.Select(SDK_CITRIX_NAME); }), SDK_ERR_NET_DISABLED);
   EXPECT_FALSE(device_.IsNetworkMode());

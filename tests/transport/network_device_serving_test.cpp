@@ -231,12 +231,6 @@ TEST_F(ServingOverTcp, AttachingAdoptsTheSocketAndSelectsTheLocalDeviceOnAnOpenT
   EXPECT_EQ(answer.GetResult(), 0);
 }
 
-TEST_F(ServingOverTcp, CitrixIsNotServedInThisBuild) {
-  ServingTestDevice device;
-  device.connectionInfo.SetAscii(SDK_CITRIX_NAME);
-  EXPECT_EQ(RaisedCode([&] { device.ServeAttach(); }), SDK_ERR_OUT_OF_ORDER);
-}
-
 TEST_F(ServingOverTcp, ASilentClientEndsServingJustPastTheTimeOut) {
   ServingTestDevice device;
   Attach(device, 3);
