@@ -6,6 +6,7 @@
 #include "framework/sdkdevlist.h"
 #include "framework/sdkdrvr.h"
 #include "framework/sdkkit.h"
+#include "transport/sdkcitrixserver.h"
 
 namespace {
 
@@ -18,9 +19,7 @@ const SDKLongC kOffOn[] = {0, 1};
 const SDKLongC kOff[] = {0};
 const SDKLongC kOn[] = {1};
 
-// The Citrix channel comes with its stand-in; until then the driver never
-// runs in a Citrix session.
-bool InCitrixSession() { return false; }
+bool InCitrixSession() { return CCitrixServer::IsICASession(); }
 
 struct ListNames {
   const char* enabler;
