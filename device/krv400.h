@@ -205,6 +205,20 @@ class KRV400DriverC : public SDKDriverBaseC, public virtual KRV400IoC {
   // simulate; clear when the driver is opened.
   bool IsAboutPageOpen() const { return aboutPageOpen_; }
   void SetAboutPageOpen(bool open) { aboutPageOpen_ = open; }
+  // The About page becomes active: its list (control KRV_ABOUT_LIST_ID)
+  // is emptied and filled with ReadAboutRows, translated, and remembered.
+  // A page without the list only forgets the list remembered before.
+  // Raises what ReadAboutRows raises.
+  void ActivateAboutPage(HWND page);
+  // The About page is left: its list is emptied, the page no longer counts
+  // as open and the list is forgotten.
+  void LeaveAboutPage(HWND page);
+  // "Clear Counter" (window `button`, on the page) pressed: the remembered
+  // list's selected row goes to ClearCounterOfRow, and after a reset the
+  // page is activated again so that it shows the new counters.
+  void PressClearCounter(HWND button);
+  // The list window of the active About page; null while none is active.
+  HWND GetAboutList() const { return aboutList_; }
   // ---- The device's filters and its preview (krv400filterchain.cpp,
   // krv400preview.cpp) ----
   // Host thread, at each page start: empties the driver's filter group,
@@ -256,6 +270,7 @@ class KRV400DriverC : public SDKDriverBaseC, public virtual KRV400IoC {
   long waitCancelToFinish_ = KRV_WAIT_CANCEL_TO_FINISH_DEFAULT;
   long waitCountersToFinish_ = KRV_WAIT_COUNTERS_TO_FINISH_DEFAULT;
   bool aboutPageOpen_ = false;
+  HWND aboutList_ = nullptr;
   KRV400CounterTextsC counters_;
 
   // ---- The preview session (krv400preview.cpp) ----

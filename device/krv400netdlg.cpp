@@ -1,6 +1,7 @@
 // The dialog "Network Scanner Configuration" without its window.
 #include "device/krv400netdlg.h"
 
+#include "device/krv400hook.h"
 #include "device/krv400netlist.h"
 #include "framework/sdkdevlist.h"
 #include "framework/sdkkit.h"
@@ -12,19 +13,6 @@ NetAddressListC LoadModuleList() {
   NetAddressListC list(GetModuleBaseName());
   list.Load();
   return list;
-}
-
-// Runs a handler for the caller that found it by name: an error becomes
-// the answer, as nothing above it could catch it.
-template <class Body>
-long Handle(SDKDriverBaseC* driver, Body body) {
-  if (!driver) return SDK_ERR_NOT_SUPPORTED;
-  try {
-    body(*driver);
-    return 0;
-  } catch (...) {
-    return SDKCaughtCode();
-  }
 }
 
 }  // namespace
@@ -58,15 +46,29 @@ void KRV400EndNetworkDialog(SDKDriverBaseC& driver, bool confirmed) {
 
 long WINAPI AddIPFunc(SDKDriverBaseC* driver, HWND) {
   // A refused address has had its box: the dialog goes on.
-  return Handle(driver, [](SDKDriverBaseC& d) { KRV400AddNetworkAddress(d); });
+  return KRV400AnswerHook(driver, [](SDKDriverBaseC& d) {
+    KRV400AddNetworkAddress(d);
+    return 0L;
+  });
 }
 
-long WINAPI DeleteIPFunc(SDKDriverBaseC* driver, HWND) { return Handle(driver, KRV400RemoveNetworkAddress); }
+long WINAPI DeleteIPFunc(SDKDriverBaseC* driver, HWND) {
+  return KRV400AnswerHook(driver, [](SDKDriverBaseC& d) {
+    KRV400RemoveNetworkAddress(d);
+    return 0L;
+  });
+}
 
 long WINAPI CONFIGURENETWORK_exit(SDKDriverBaseC* driver, HWND) {
-  return Handle(driver, [](SDKDriverBaseC& d) { KRV400EndNetworkDialog(d, true); });
+  return KRV400AnswerHook(driver, [](SDKDriverBaseC& d) {
+    KRV400EndNetworkDialog(d, true);
+    return 0L;
+  });
 }
 
 long WINAPI CONFIGURENETWORK_exitcancel(SDKDriverBaseC* driver, HWND) {
-  return Handle(driver, [](SDKDriverBaseC& d) { KRV400EndNetworkDialog(d, false); });
+  return KRV400AnswerHook(driver, [](SDKDriverBaseC& d) {
+    KRV400EndNetworkDialog(d, false);
+    return 0L;
+  });
 }

@@ -5,9 +5,16 @@
 #include <string>
 
 #include "device/krv400.h"
+#include "device/krv400about.h"
+#include "device/krv400hook.h"
 #include "framework/sdkkit.h"
 #include "framework/sdkridevar.h"
 #include "win32/clock.h"
+#include "winui/controls.h"
+#include "winui/dialog.h"
+#include "winui/icon.h"
+#include "winui/window.h"
+#include "winui/window_pos.h"
 
 namespace {
 
@@ -45,8 +52,7 @@ void KRV400DriverC::CheckRollerLife() {
                              kWornPartsSeparator;
     CounterString.SetHeldText(worn.c_str());
   }
-  // A null owner is the desktop.
-  if (RunDialog(nullptr, kRollerDialog, kRollerDialogFlags) != 0) return;
+  if (RunDialog(GetDesktopWindow(), kRollerDialog, kRollerDialogFlags) != 0) return;
   long next = 0;
   if (ShowAgainLater.GetLong(0) != 0) {
     // Another driver of the process may have counted meanwhile: the count
@@ -55,4 +61,21 @@ void KRV400DriverC::CheckRollerLife() {
     next = stored < LONG_MAX ? stored + 1 : stored;
   }
   RidevarWriteString(section.c_str(), KRV_KEY_SHOW_AGAIN_LATER, std::to_string(next).c_str());
+}
+
+void KRV400ShowRollerWarning(HWND dialog) {
+  SendDlgItemMessageA(dialog, KRV_ROLLER_ICON_ID, STM_SETICON, reinterpret_cast<WPARAM>(LoadIconA(nullptr, IDI_WARNING)),
+                      0);
+  // The warning comes at the device opening, whatever window has the user.
+  // The page sits in its sheet, and only a top-level window can be topmost.
+  HWND topLevel = dialog;
+  while (topLevel && (GetWindowLongA(topLevel, GWL_STYLE) & WS_CHILD)) topLevel = GetParent(topLevel);
+  SetWindowPos(topLevel, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+}
+
+long WINAPI PPG_ROLLERDIALOG_activate(SDKDriverBaseC* driver, HWND dialog) {
+  return KRV400AnswerHook(driver, [dialog](KRV400DriverC&) {
+    KRV400ShowRollerWarning(dialog);
+    return 0L;
+  });
 }

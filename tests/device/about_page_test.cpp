@@ -20,13 +20,13 @@ using zeftest::CountersTest;
 using zeftest::ReplyHeader;
 using zeftest::ScriptOpeningReply;
 
-constexpr const char* kConfirmClear = "Reset the roller counter?";
-constexpr const char* kChooseRollerRow = "Choose the roller row.";
+using zeftest::kConfirmClearText;
+using zeftest::kChooseRollerRowText;
 
 class AboutPageTest : public CountersTest {
  protected:
   AboutPageTest() {
-    driver_.strings = {{1136, kConfirmClear}, {1137, kChooseRollerRow}};
+    driver_.strings = zeftest::ClearCounterStrings();
     zefwin::TakeMessageBoxCalls();
   }
   ~AboutPageTest() override { zefwin::TakeMessageBoxCalls(); }
@@ -90,10 +90,10 @@ TEST_F(AboutPageTest, ClearCounterAsksForTheRollerRowAndSendsNothingForAnyOther)
     const char* text;
     UINT type;
   } cases[] = {
-      {nullptr, IDOK, kChooseRollerRow, MB_OK | MB_ICONINFORMATION},
-      {" + FW:", IDOK, kChooseRollerRow, MB_OK | MB_ICONINFORMATION},
-      {" + Paper Feed Roller, Separation Pad Count / Lifecycle: ", IDOK, kChooseRollerRow, MB_OK | MB_ICONINFORMATION},
-      {" + Paper Feed Roller, Separation Pad Count / Lifecycle:", IDCANCEL, kConfirmClear,
+      {nullptr, IDOK, kChooseRollerRowText, MB_OK | MB_ICONINFORMATION},
+      {" + FW:", IDOK, kChooseRollerRowText, MB_OK | MB_ICONINFORMATION},
+      {" + Paper Feed Roller, Separation Pad Count / Lifecycle: ", IDOK, kChooseRollerRowText, MB_OK | MB_ICONINFORMATION},
+      {" + Paper Feed Roller, Separation Pad Count / Lifecycle:", IDCANCEL, kConfirmClearText,
        MB_OKCANCEL | MB_ICONWARNING},
   };
   for (const Case& c : cases) {

@@ -86,6 +86,14 @@ inline std::string CounterBlock(long glass, long simplex, long duplex, long roll
   return text;
 }
 
+// The module's strings of the two boxes of "Clear Counter", as the tests
+// give them.
+constexpr const char* kConfirmClearText = "Reset the roller counter?";
+constexpr const char* kChooseRollerRowText = "Choose the roller row.";
+inline std::map<UINT, std::string> ClearCounterStrings() {
+  return {{1136, kConfirmClearText}, {1137, kChooseRollerRowText}};
+}
+
 class CountersTest : public RootTest {
  protected:
   CapabilityTableKeeper table_;

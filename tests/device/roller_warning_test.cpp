@@ -11,6 +11,7 @@
 #include "device/krv400counters.h"
 #include "framework/sdkdevlist.h"
 #include "framework/sdkridevar.h"
+#include "winui/window.h"
 
 namespace {
 
@@ -80,7 +81,7 @@ TEST_F(RollerCheckTest, TheWarningIsTheRollerPageAloneAndNamesTheWornParts) {
   ASSERT_EQ(driver_.requests.size(), 1u);
   EXPECT_EQ(driver_.requests[0].dialog, "PPG_ROLLERDIALOG,%s");
   EXPECT_EQ(driver_.requests[0].flags, 388u);
-  EXPECT_EQ(driver_.requests[0].owner, nullptr);
+  EXPECT_EQ(driver_.requests[0].owner, GetDesktopWindow());
   EXPECT_EQ(driver_.requests[0].counterString, "Paper feed roller and Separation pad ,");
   EXPECT_EQ(driver_.GetCounterTexts().roller, "150000");
 }
