@@ -3,15 +3,21 @@
 // becomes its answer.
 #pragma once
 
+#include <type_traits>
+
 #include "device/krv400.h"
 
-// Runs `body` (KRV400DriverC&) -> long for the driver the caller passed;
-// SDK_ERR_NOT_SUPPORTED without one.
+// Runs `body` (KRV400DriverC& or, when it needs no more, SDKDriverBaseC&)
+// -> long for the driver the caller passed; SDK_ERR_NOT_SUPPORTED without
+// one.
 template <class Body>
 long KRV400AnswerHook(SDKDriverBaseC* driver, Body body) {
   if (!driver) return SDK_ERR_NOT_SUPPORTED;
   try {
-    return body(static_cast<KRV400DriverC&>(*driver));
+    if constexpr (std::is_invocable_v<Body, SDKDriverBaseC&>)
+      return body(*driver);
+    else
+      return body(static_cast<KRV400DriverC&>(*driver));
   } catch (...) {
     return SDKCaughtCode();
   }
