@@ -54,6 +54,9 @@ constexpr long SDK_LEVEL_DEEPEST = SDK_LEVEL_COUNT - 1;  // the zone level
 
 class ConfigListTagBaseC;
 struct SDKOpenFileRequestC;
+struct SDKModelessDialogRecord;
+class SDKModelessDlgParamsC;
+class SDKResourceGuardC;
 
 // The page-list buffer of GetDialogPages.
 constexpr size_t SDK_DIALOG_PAGES_SIZE = 8192;
@@ -306,13 +309,47 @@ class SDKDriverBaseC : public virtual SDKDevC {
   // device-list setting then applies. Answers 0 when the user confirmed,
   // else the dialog's end code.
   virtual long RunConfigureDialog(HWND owner);
-  // Runs the modal dialog named by the text; 0 after OK, -4526 (or 0)
-  // after Cancel, another code when it could not run. Until the module has
-  // dialogs, every dialog answers as cancelled.
+  // Runs the modal dialog named by the text (its model's template first,
+  // "NAME_<model id>", then the plain one) with the tag values saved before
+  // and kept after OK or put back after Cancel; 0 after OK, -4526 (0
+  // without flag 0x04) after Cancel, another code when it could not run.
+  // Sheets (flag 0x80) are not served yet: -4501.
   virtual long RunDialog(HWND owner, const char* dialog, uint32_t flags);
+  // Creates the modeless dialog named by the text; its window goes into
+  // the record's first word (null when there is no such template) and its
+  // end hooks run when it closes. Answers 0; sheets are refused (-4501).
+  long RunModelessDialog(HWND owner, const char* dialog, SDKModelessDialogRecord* record, uint32_t flags);
+  // Calls the dialog's "_exitcancel" hook with no window.
+  void CallExitCancelHook(const char* dialog);
+  // The end of a modeless dialog: its window tags put back, its snapshot of
+  // every tag put back (restore) or discarded, its resource guard let go,
+  // its exitcancel hook called.
+  void EndDialogValues(SDKModelessDlgParamsC& params, bool restore);
+  // A modeless dialog's window is gone: its record, the driver and the
+  // nesting it added forget it.
+  void ForgetModelessWindow(SDKModelessDlgParamsC& params, HWND window);
   // The window of the running dialog, the owner of error boxes; null when
   // no dialog runs.
   HWND GetDialogWindow() const { return dialogWindow_; }
+  void SetDialogWindow(HWND window) { dialogWindow_ = window; }
+  // The flags of the dialog request that ran last (kept after it ended).
+  uint32_t GetDialogFlags() const { return dialogFlags_; }
+  // How many of this driver's dialogs are open now.
+  long GetDialogNesting() const { return dialogNesting_; }
+  // Set while the settings, more or area dialog runs.
+  bool IsDialogRunning() const { return dialogRunning_; }
+  // Set while a dialog runs as a transaction over the preset folder.
+  bool IsPresetTransaction() const { return presetTransaction_; }
+  // Set once "ABOUTDIALOG" opened with Shift and Ctrl held: controls then
+  // show tag names and numbers. Never cleared.
+  bool IsDeveloperDisplay() const { return developerDisplay_; }
+  // The sheet's "Default" button stays enabled unless a page's activate
+  // hook disables it.
+  virtual void DisableDefaultButton() { defaultButtonEnabled_ = false; }
+  bool IsDefaultButtonEnabled() const { return defaultButtonEnabled_; }
+  // Set by the gamma curve editor after each change.
+  uint8_t SetCurveChanged(uint8_t changed) { return curveChanged_ = changed; }
+  uint8_t IsCurveChanged() const { return curveChanged_; }
   // What the settings (kind 0), more-settings (1) or extended (2) dialog
   // shows: one dialog's name with *isSheet 0, or a sheet's pages joined by
   // "|" and a ","-separated title with *isSheet 1, into `pages` of
@@ -411,10 +448,14 @@ class SDKDriverBaseC : public virtual SDKDevC {
   // Whether one of the image-processing switches reads non-zero
   // (sdkimgtags.cpp).
   bool IsImageProcessingOn();
-  // The request flags of the running dialog, told by the dialog runner;
-  // none while no dialog runs. The image-format settings offer less while
-  // some dialogs run.
-  void SetRunningDialogFlags(std::optional<uint32_t> flags) { runningDialogFlags_ = flags; }
+  // The request flags of the running settings, more or area dialog; none
+  // while none of them runs. The image-format settings offer less while
+  // some dialogs run. Setting them stands for the dialog runner.
+  void SetRunningDialogFlags(std::optional<uint32_t> flags) {
+    dialogRunning_ = flags.has_value();
+    if (flags) dialogFlags_ = *flags;
+    ShowRunningDialogFlags();
+  }
   bool IsDialogFlag1() const { return runningDialogFlags_ && (*runningDialogFlags_ & 0x01) != 0; }
   bool IsDialogFlag10() const { return runningDialogFlags_ && (*runningDialogFlags_ & 0x10) != 0; }
   // False while the mode-mask setting masks a mode the scanner has, or a
@@ -873,7 +914,41 @@ class SDKDriverBaseC : public virtual SDKDevC {
   DWORD lastPageTime_ = 0;
   SDKCapabilitiesC caps_;
   std::array<SDKTagBaseC*, static_cast<size_t>(SDKOptionalTag::Count)> optionalTags_{};
+  // ---- Dialog runner state (ui/); host thread only ----
+  // The flags while the dialog-running word is set, as the settings read
+  // them; kept in step with the two by ShowRunningDialogFlags.
   std::optional<uint32_t> runningDialogFlags_;
+  void ShowRunningDialogFlags() {
+    runningDialogFlags_ = dialogRunning_ ? std::optional<uint32_t>(dialogFlags_) : std::nullopt;
+  }
+  void SetDialogRunning(bool on) {
+    dialogRunning_ = on;
+    ShowRunningDialogFlags();
+  }
+  void StoreDialogFlags(uint32_t flags) {
+    dialogFlags_ = flags;
+    ShowRunningDialogFlags();
+  }
+  // The settings and more dialogs' common frame: "Window" at 0, the preset
+  // transaction, the dialog-running word.
+  long RunSettingsKind(long kind, HWND owner, uint32_t flags, bool settings);
+  // Opens one template as the modal runner does; the name of the template
+  // that ran goes to `loaded`.
+  long RunModalTemplate(HWND owner, const char* name, std::string& loaded);
+  uint32_t dialogFlags_ = 0;
+  bool dialogRunning_ = false;
+  bool presetTransaction_ = false;
+  bool developerDisplay_ = false;
+  bool defaultButtonEnabled_ = true;
+  uint8_t curveChanged_ = 0;
+  long dialogNesting_ = 0;
+  struct ModelessParamsDeleter {
+    void operator()(SDKModelessDlgParamsC* params) const;
+  };
+  // Made by the first modeless dialog and reused by later ones.
+  std::unique_ptr<SDKModelessDlgParamsC, ModelessParamsDeleter> modelessParams_;
+  // Held while a modeless dialog lives.
+  std::unique_ptr<SDKResourceGuardC> modelessGuard_;
   // Host thread only: set while the area settings are reset.
   bool resettingArea_ = false;
   // Host thread only: the settings file operation that runs.

@@ -152,18 +152,17 @@ TEST_F(DispatchTest, ACallbackThatRefusesIsDroppedAtOnce) {
   EXPECT_EQ(host_.CallbackEvents(), (std::vector<long>{SDK_CALLBACK_INSTALLED}));
 }
 
-TEST_F(DispatchTest, DialogsAreNotAvailableAndLeaveTheirSettingAsItWas) {
+TEST_F(DispatchTest, DialogsLeaveTheirSettingAsItWas) {
   ASSERT_EQ(host_.InstallCallback(), 0);
   device().useOldAffects.SetLong(0, 1);
-  // The configuration dialog runs, and answers as cancelled.
+  // This program has none of these templates: the settings dialogs answer
+  // 0 all the same, the configuration dialog the failure to open it.
   const struct {
     long code;
-    long error;
-  } cases[] = {{0x0120, SDK_ERR_NOT_SUPPORTED}, {0x0121, SDK_ERR_NOT_SUPPORTED}, {0x0123, SDK_ERR_NOT_SUPPORTED},
-               {0x0124, SDK_ERR_NOT_SUPPORTED}, {0x0125, SDK_ERR_NOT_SUPPORTED}, {0x0129, SDK_ERR_NOT_SUPPORTED},
-               {0x0122, SDK_ERR_CANCELLED}};
-  for (const auto& [code, error] : cases) {
-    EXPECT_EQ(host_.Send(code), Status(error, kId)) << std::hex << code;
+    long status;
+  } cases[] = {{0x0120, 0}, {0x0121, 0}, {0x0123, 0}, {0x0124, 0}, {0x0129, 0}, {0x0122, Status(-1, kId)}};
+  for (const auto& [code, status] : cases) {
+    EXPECT_EQ(host_.Send(code), status) << std::hex << code;
     EXPECT_EQ(device().useOldAffects.GetLong(0), 1) << std::hex << code;
     EXPECT_EQ(host_.Send(ZEF_TAG_RESTORE_VALUE, 0x14FE), Status(SDK_ERR_NOT_SUPPORTED, kId)) << std::hex << code;
   }
