@@ -350,6 +350,19 @@ class SDKDriverBaseC : public virtual SDKDevC {
   // Set by the gamma curve editor after each change.
   uint8_t SetCurveChanged(uint8_t changed) { return curveChanged_ = changed; }
   uint8_t IsCurveChanged() const { return curveChanged_; }
+  // The network manager (transport/sdknetmgr.cpp): the sheet of
+  // GetNetworkPages' pages, titled for the module unless the pages name a
+  // title after a ",", run through RunDialog with the request's flags and
+  // those of a sheet that saves no settings around it. RunDialog's answer;
+  // -4433 without pages.
+  virtual long RunNetworkManager(HWND owner, uint32_t flags);
+  // The manager's pages joined by "|": "PPG_SCANNETWORK|PPG_SCANLOCAL".
+  virtual const char* GetNetworkPages();
+  // After settings changed, brings what the open dialogs show up to date
+  // (ui/sdkrefresh.cpp): the selected preset first checks whether the
+  // settings still match it. `fromButton` is set for a refresh that a
+  // button or hook asks for rather than a control's own change.
+  void RefreshControls(bool fromButton);
   // What the settings (kind 0), more-settings (1) or extended (2) dialog
   // shows: one dialog's name with *isSheet 0, or a sheet's pages joined by
   // "|" and a ","-separated title with *isSheet 1, into `pages` of

@@ -12,6 +12,7 @@
 // does not exist answers the failure value of the message.
 #pragma once
 
+#include "winui/message.h"
 #include "winui/user_types.h"
 #include "winui/window_message.h"
 
@@ -32,6 +33,10 @@ typedef struct tagINITCOMMONCONTROLSEX {
 ZEFWIN_API void WINAPI InitCommonControls(void);
 // FALSE for a null argument or a dwSize other than 8.
 ZEFWIN_API BOOL WINAPI InitCommonControlsEx(const INITCOMMONCONTROLSEX* init);
+
+// Property-sheet messages. A window that is not a sheet takes them like any
+// other message its procedure does not know.
+#define PSM_CANCELTOCLOSE (WM_USER + 107)
 
 #define WC_LISTVIEWA "SysListView32"
 
