@@ -82,6 +82,10 @@ class SDKNetworkDevC : public virtual SDKSTIPassthroughC {
   // Locks or unlocks a remote device on the serving computer; the code the
   // serving end answers is raised. Nothing for a local device.
   long LockRemote(bool lock) override;
+  // The host's request for the network scanner manager: the owning
+  // driver's manager sheet with the request's parent and argument.
+  // Answers 0.
+  long OpenNetworkDialog(HWND parent, uint32_t argument) override;
   // The serving end: adopts the conversation that the serving program
   // handed over in the network settings and selects the local device to
   // serve. Answers 0.

@@ -339,3 +339,8 @@ long SDKDriverBaseC::RunNetworkManager(HWND owner, uint32_t flags) {
   }
   return RunDialog(owner, sheet.c_str(), flags | kSheetFlags);
 }
+
+long SDKNetworkDevC::OpenNetworkDialog(HWND parent, uint32_t argument) {
+  if (SDKDriverBaseC* driver = GetOwner()) driver->RunNetworkManager(parent, argument);
+  return 0;
+}
