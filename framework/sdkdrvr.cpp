@@ -14,6 +14,7 @@
 #include "include/sdkipstage.h"
 #include "include/sdkdef.h"
 #include "kit/lk1.h"
+#include "ui/sdkdlghook.h"
 
 namespace {
 
@@ -83,7 +84,7 @@ std::string UpperCase(std::string text) {
 
 SDKDriverBaseC::SDKDriverBaseC() : moduleName_(UpperCase(GetModuleBaseName())) { SetOwner(this); }
 
-SDKDriverBaseC::~SDKDriverBaseC() = default;
+SDKDriverBaseC::~SDKDriverBaseC() { SDKForgetCurrentDriver(this); }
 
 SDKDefPair* SDKDriverBaseC::GetConfigRecords() { return kNoCapabilities; }
 

@@ -22,6 +22,8 @@ long SDKCallDialogHandler(const char* name, const char* event, SDKDriverBaseC* d
 // dialog procedure find their driver through it.
 SDKDriverBaseC* SDKGetCurrentDriver();
 void SDKSetCurrentDriver(SDKDriverBaseC* driver);
+// A driver that goes away stops being the current one.
+void SDKForgetCurrentDriver(SDKDriverBaseC* driver);
 
 // The name of a template for the connected model: "NAME_<model id>".
 std::string SDKModelTemplateName(const SDKDriverBaseC& driver, const std::string& name);

@@ -21,6 +21,8 @@ SDKDriverBaseC* SDKGetCurrentDriver() { return currentDriver.load(); }
 
 void SDKSetCurrentDriver(SDKDriverBaseC* driver) { currentDriver.store(driver); }
 
+void SDKForgetCurrentDriver(SDKDriverBaseC* driver) { currentDriver.compare_exchange_strong(driver, nullptr); }
+
 std::string SDKModelTemplateName(const SDKDriverBaseC& driver, const std::string& name) {
   return name + "_" + std::to_string(driver.GetModelId());
 }

@@ -2,6 +2,8 @@
 // record and their buttons.
 #include <gtest/gtest.h>
 
+#include "ui/sdkdlghook.h"
+
 #include "dialog_fixture.h"
 #include "ui/sdkdlgparams.h"
 
@@ -144,6 +146,8 @@ TEST_F(ModelessDialogTest, AWindowThatOutlivesItsDriverIsClosed) {
     ASSERT_NE(dialog, nullptr);
   }
   EXPECT_FALSE(IsWindow(dialog));
+  // Nothing finds the driver that is gone.
+  EXPECT_EQ(SDKGetCurrentDriver(), nullptr);
   host_.record.window = nullptr;
 }
 
