@@ -16,6 +16,7 @@
 #include "include/sdksocket.h"
 #include "transport/sdknetbox.h"
 #include "transport/sdknetscanner.h"
+#include "transport/sdknetshare.h"
 #include "transport/sdkshare.h"
 #include "ui/sdkwintext.h"
 #include "win32/error.h"
@@ -50,9 +51,7 @@ constexpr const char* kSheetTitle = ",Zuvudu Zazirid for %s";
 constexpr uint32_t kSheetFlags = 0x80 | 0x20;
 
 // The networking server, in the maker's folder under the Windows folder.
-constexpr const char* kMakerFolder = "korvane";
 constexpr const char* kServerProgram = "\\zefnetsr.exe";
-constexpr size_t kPathSize = 1024;
 
 // The network section as the page found it, from its start to its end.
 // Locked: the page's hooks may come from any dialog thread.
@@ -139,14 +138,6 @@ void FillFromEntry(SDKDriverBaseC& driver, long n, const std::string& selected) 
 }
 
 // The maker's folder, the networking server's working folder.
-std::string MakerFolder() {
-  char windows[kPathSize] = "";
-  const UINT length = GetWindowsDirectoryA(windows, sizeof windows);
-  std::string folder = length < sizeof windows ? windows : "";
-  if (folder.empty() || folder.back() != '\\') folder += '\\';
-  return folder + kMakerFolder;
-}
-
 bool NetworkServerRuns() {
   const HANDLE mutex = CreateMutexA(nullptr, FALSE, SDK_NETWORK_SERVER_MUTEX);
   // One that cannot be made says nothing about the server: nothing is
@@ -166,7 +157,7 @@ void OfferNetworkServer(SDKDriverBaseC& driver, HWND window) {
                     MB_YESNO | MB_ICONINFORMATION) != IDYES)
       return;
   }
-  const std::string folder = MakerFolder();
+  const std::string folder = SDKMakerFolder();
   const std::string program = folder + kServerProgram;
   STARTUPINFOA startup{};
   startup.cb = sizeof startup;

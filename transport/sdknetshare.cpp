@@ -17,7 +17,8 @@
 
 namespace {
 
-constexpr const char* kElevationProgram = "korvane\\zefelev.exe";
+constexpr const char* kMakerFolder = "korvane";
+constexpr const char* kElevationProgram = "\\zefelev.exe";
 constexpr char kCreateCommand = 'S';
 constexpr char kRemoveCommand = 'U';
 constexpr int kWideSize = 1024;
@@ -32,13 +33,7 @@ void ToUpper(std::string& text) {
   for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
 }
 
-std::string ElevationProgramPath() {
-  char windows[kWideSize] = "";
-  const UINT length = GetWindowsDirectoryA(windows, sizeof windows);
-  std::string path = length < sizeof windows ? windows : "";
-  if (path.empty() || path.back() != '\\') path += '\\';
-  return path + kElevationProgram;
-}
+std::string ElevationProgramPath() { return SDKMakerFolder() + kElevationProgram; }
 
 // Runs the elevation program and waits for it: 0 when it ended with 0.
 long RunElevation(const std::string& commandLine) {
@@ -86,6 +81,14 @@ class LibraryFunction {
 };
 
 }  // namespace
+
+std::string SDKMakerFolder() {
+  char windows[kWideSize] = "";
+  const UINT length = GetWindowsDirectoryA(windows, sizeof windows);
+  std::string folder = length < sizeof windows ? windows : "";
+  if (folder.empty() || folder.back() != '\\') folder += '\\';
+  return folder + kMakerFolder;
+}
 
 bool SDKElevationCommandLine(char command, std::initializer_list<const char*> arguments, std::string& out) {
   out.assign(1, command);

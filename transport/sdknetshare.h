@@ -19,4 +19,7 @@ long RemoveNetworkShare(const std::string& share);
 // The elevation program's command line: the command letter, then each
 // argument in double quotes, separated by blanks. False when an argument
 // could not stay one argument (it holds a double quote or ends in "\").
+// The maker's program folder: the Windows folder's "korvane".
+std::string SDKMakerFolder();
+
 bool SDKElevationCommandLine(char command, std::initializer_list<const char*> arguments, std::string& out);
