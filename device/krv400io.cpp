@@ -51,6 +51,7 @@ void KRV400IoC::Connect(const char* address) {
   link_ = std::make_unique<DeviceNetSocketC>();
   // A session lives in its connection: the new one opens its own.
   linkSessionClosed_ = true;
+  sessionOpenDue_ = true;
   long result;
   try {
     result = link_->Connect(address);
@@ -83,6 +84,8 @@ void KRV400IoC::ReleaseNetworkLink() {
 }
 
 void KRV400IoC::Select(const char* name) {
+  DropSessionHold();
+  sessionOpenDue_ = true;
   Disconnect();
   if (!IsOwnNetworkName(name)) {
     try {

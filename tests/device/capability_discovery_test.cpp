@@ -49,7 +49,10 @@ TEST_F(DiscoveryTest, AnotherModelAnsweringFailsTheCheckAndStillFinishes) {
     driver_.ScriptRead(ReplyHeader("FIN "));
     EXPECT_FALSE(zeftest::Identify(driver_, c.configured)) << c.info;
     EXPECT_EQ(driver_.GetScannerModelName(), "") << c.info;
-    EXPECT_EQ(driver_.CallTexts().back(), "Read 64") << c.info;
+    const std::vector<std::string> calls = driver_.CallTexts();
+    EXPECT_EQ(std::vector<std::string>(calls.end() - 2, calls.end()),
+              (std::vector<std::string>{"Read 64", "UnlockDevice"}))
+        << c.info;
     EXPECT_EQ(WrittenTexts().back(), "FIN x0000000") << c.info;
   }
 }
