@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "device/scripted_driver.h"
+#include "device/serving_instance.h"
 #include "support/bus_support.h"
 #include "support/temp_root.h"
 #include "transport/sharing_loopback.h"
@@ -30,17 +31,7 @@ class SharedScannerClientsTest : public zeftest::BusTest {
     for (KRV400DriverC* driver : {&servers_[0], &servers_[1], &clients_[0], &clients_[1]}) driver->OnNewDriver();
   }
 
-  // The serving program's part for one conversation: it hands the
-  // accepted client to a serving instance of its own (peer thread).
-  void Serve(KRV400DriverC& server) {
-    zeftest::ConnectionRequest request;
-    const SOCKET conversation = zeftest::AcceptConversation(listener_, request);
-    server.Open(0);
-    server.FindTagByName("NetworkSocketHandle")->SetLong(0, static_cast<long>(conversation));
-    server.FindTagByName("NetworkConnectionInfo")->SetAscii(kScsiName);
-    server.ServeAttach();
-    server.ServeClient();
-  }
+  void Serve(KRV400DriverC& server) { zeftest::ServeOneConversation(server, listener_, kScsiName); }
 
   void SelectSharedScanner(KRV400DriverC& client) {
     client.Open(0);
