@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -83,6 +84,25 @@ TEST_F(DiscoveryTest, TheTableTakesWhatInfoAndCapaSay) {
   // Only the configured model's record changes.
   EXPECT_EQ(Key(KRV_MODEL_4400, 1200), 1);
   EXPECT_EQ(TextKey(KRV_MODEL_4400, 15000), "11.7in");
+}
+
+TEST_F(DiscoveryTest, TwoModelsStartedInOneProcessKeepTheirOwnPlatenLengths) {
+  const struct {
+    long model;
+    const char* area;
+    const char* length;
+  } cases[] = {{KRV_MODEL_2400, "#FB AREAi0000850i0001170", "11.70"},
+               {KRV_MODEL_4400, "#FB AREAi0000850i0001400", "14.00"}};
+  std::vector<std::unique_ptr<zeftest::ScriptedDriver>> drivers;
+  for (const auto& c : cases) {
+    auto& driver = *drivers.emplace_back(std::make_unique<zeftest::ScriptedDriver>());
+    driver.ScriptRead({KRV_ACK_ACCEPT});
+    ScriptReply(driver, "INFO", c.area);
+    ScriptReply(driver, "CAPA", "");
+    driver.ScriptRead(ReplyHeader("FIN "));
+    zeftest::SetUpCapabilities(driver, c.model);
+  }
+  for (const auto& c : cases) EXPECT_EQ(TextKey(c.model, 15000), c.length) << c.model;
 }
 
 TEST_F(DiscoveryTest, SourcesFollowTheFeederAndDuplex) {
