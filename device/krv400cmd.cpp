@@ -1,7 +1,8 @@
 // The scanner command exchange: every command the driver sends and every
-// reply it reads. Runs on the thread that calls it: the host thread for
-// identification, capabilities, counters and the paper check, the scan
-// thread (holding the device lock) for the scan.
+// reply it reads, and the scanner held for each command session. Runs on
+// the thread that calls it: the host thread for identification,
+// capabilities, counters and the paper check, the scan thread (holding the
+// device lock for the whole scan) for the scan.
 #include <algorithm>
 #include <array>
 

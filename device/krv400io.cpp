@@ -128,6 +128,9 @@ bool KRV400IoC::EnumNext(std::string* name, std::string* description) {
 }
 
 void KRV400IoC::Deselect() {
+  // While the conversation still stands, so that a shared scanner is
+  // unlocked on its serving computer.
+  DropSessionHold();
   Disconnect();
   SDKNetworkDevC::Deselect();
   EndNetworkMode();

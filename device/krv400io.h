@@ -86,10 +86,11 @@ class KRV400IoC : public virtual SDKNetworkDevC {
   // address in its brackets (SDK_ERR_BAD_NETWORK_NAME when there is none);
   // the device is then no simulation and no SCSI device. Any other name is
   // the network device's, tried once more after KRV_RECONNECT_WAIT_MS when
-  // it raises; that error passes. Either way the link of an earlier
-  // selection is dropped first.
+  // it raises; that error passes. Either way the hold of an unfinished
+  // session and the link of an earlier selection are dropped first.
   void Select(const char* name) override;
-  // Drops the link, ends the network device's selection and its remote mode.
+  // Drops the hold of an unfinished session and the link, ends the network
+  // device's selection and its remote mode.
   void Deselect() override;
   // The network device's names first, then one KRV_NETWORK_NAME_PREFIX name
   // per address of the network scanner address list as it is stored when

@@ -6,6 +6,7 @@
 // an interleaving shows as a failed command.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -115,6 +116,32 @@ TEST_F(HeldScannerTest, AFailedCommandGivesTheScannerUp) {
   EXPECT_EQ(Send(clients_[0], KRV_CMD_INFO), KRV_ERR_UNKNOWN_REQUEST);
   EXPECT_EQ(clients_[0].GetLockCount(), 0);
   EXPECT_EQ(Send(clients_[1], KRV_CMD_FIN), 0);
+}
+
+// A client that gives the scanner up in the middle of a session unlocks it
+// on the serving computer before its conversation ends.
+class GivenUpScannerTest : public HeldScannerTest {
+ protected:
+  void ExpectTheOtherClientServedAfter(const std::function<void(KRV400DriverC&)>& giveUp) {
+    zeftest::PeerThread first([this] { Serve(servers_[0]); });
+    zeftest::PeerThread second([this] { Serve(servers_[1]); });
+    const EndConversations end{*this};
+    SelectSharedScanner(clients_[0]);
+    SelectSharedScanner(clients_[1]);
+    EXPECT_EQ(Send(clients_[0], KRV_CMD_INFO), 0);
+    giveUp(clients_[0]);
+    EXPECT_EQ(clients_[0].GetLockCount(), 0);
+    EXPECT_EQ(Send(clients_[1], KRV_CMD_INFO), 0);
+    EXPECT_EQ(Send(clients_[1], KRV_CMD_FIN), 0);
+  }
+};
+
+TEST_F(GivenUpScannerTest, ByDeselection) {
+  ExpectTheOtherClientServedAfter([](KRV400DriverC& client) { client.Deselect(); });
+}
+
+TEST_F(GivenUpScannerTest, ByAnotherSelection) {
+  ExpectTheOtherClientServedAfter([](KRV400DriverC& client) { client.Select(SDK_DEVICE_NONE); });
 }
 
 // On the real clock: the serving instances look for their next request
