@@ -1,21 +1,16 @@
 // The scanner command exchange: every command the driver sends and every
-// reply it reads. Runs on the thread that calls it: the host thread for
-// identification, capabilities, counters and the paper check, the scan
-// thread (holding the device lock) for the scan.
+// reply it reads, and the scanner held for each command session. Runs on
+// the thread that calls it: the host thread for identification,
+// capabilities, counters and the paper check, the scan thread (holding the
+// device lock for the whole scan) for the scan.
 #include <algorithm>
 #include <array>
-#include <atomic>
 
 #include "device/krv400.h"
 #include "include/sdk.h"
 #include "win32/clock.h"
 
 namespace {
-
-// Whether the next command opens a session: set at module load and by
-// "FIN ". Shared by every driver object and touched by the host and the
-// scan thread: atomic.
-std::atomic<bool> sessionOpenDue{true};
 
 // The pause before a busy command is sent again.
 constexpr DWORD kBusyRetryMs = 200;
@@ -29,11 +24,21 @@ std::span<uint8_t> BytesOf(std::string& text) {
 void KRV400DriverC::Exchange(char letter, std::string_view command, std::string& reply,
                              const std::vector<uint8_t>& data) {
   const bool finish = command == KRV_CMD_FIN;
-  if (!finish && sessionOpenDue.load()) {
+  HoldForSession();
+  // A failed command gives the session's hold up: a session that is never
+  // ended must not keep the scanner from everyone else.
+  struct DropOnFailure {
+    KRV400IoC& io;
+    bool done = false;
+    ~DropOnFailure() {
+      if (!done) io.DropSessionHold();
+    }
+  } hold{*this};
+  if (!finish && IsSessionOpenDue()) {
     SetExpectedReplyLength(1);
     SendSessionOpen(letter);
     ReadAck();
-    sessionOpenDue = false;
+    SetSessionOpenDue(false);
   }
   Transact(command, reply, data);
   const long length = ReplyDataLength(reply);
@@ -43,7 +48,65 @@ void KRV400DriverC::Exchange(char letter, std::string_view command, std::string&
     reply.assign(static_cast<size_t>(length), '\0');
     Read(BytesOf(reply));
   }
-  if (finish) sessionOpenDue = true;
+  hold.done = true;
+  if (finish) {
+    SetSessionOpenDue(true);
+    ReleaseSessionHold();
+  }
+}
+
+void KRV400IoC::HoldForSession() {
+  if (sessionHeld_.load()) return;
+  const DWORD start = GetTickCount();
+  for (;;) {
+    try {
+      TakeScanner();
+      break;
+    } catch (const SDKErrorC& error) {
+      if (error.code != SDK_ERR_DEVICE_LOCKED || GetTickCount() - start >= KRV_SESSION_WAIT_MS) throw;
+    }
+    Sleep(kBusyRetryMs);
+  }
+  // Another thread of this instance took it meanwhile: one hold is enough.
+  if (sessionHeld_.exchange(true)) ReleaseHeldScanner();
+}
+
+void KRV400IoC::TakeScanner() {
+  LockedCall();
+  try {
+    LockRemote(true);
+  } catch (...) {
+    try {
+      Unlock();
+    } catch (const SDKErrorC&) {
+      // The refusal is the error that passes.
+    }
+    throw;
+  }
+}
+
+void KRV400IoC::ReleaseHeldScanner() {
+  long remote = 0;
+  try {
+    LockRemote(false);
+  } catch (const SDKErrorC& error) {
+    remote = error.code;
+  }
+  // The device lock is given back also when the serving computer refused.
+  Unlock();
+  if (remote != 0) SDKThrow(remote);
+}
+
+void KRV400IoC::ReleaseSessionHold() {
+  if (sessionHeld_.exchange(false)) ReleaseHeldScanner();
+}
+
+void KRV400IoC::DropSessionHold() noexcept {
+  try {
+    ReleaseSessionHold();
+  } catch (const SDKErrorC&) {
+    // Given back all the same: the device lock's count came down first.
+  }
 }
 
 void KRV400DriverC::Command(char letter, std::string_view command, std::string& reply) {
@@ -121,6 +184,8 @@ void KRV400DriverC::SendFinish() {
 }
 
 void KRV400DriverC::OnEndDriver() {
+  // A session left without its "FIN " holds the device no longer.
+  DropSessionHold();
   ReleaseNetworkLink();
   SDKDriverBaseC::OnEndDriver();
 }

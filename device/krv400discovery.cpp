@@ -2,7 +2,9 @@
 // scanner's INFO and CAPA replies when the host starts the driver, and what
 // the capability table takes from them. Host thread.
 #include <algorithm>
+#include <array>
 #include <cstdio>
+#include <map>
 #include <mutex>
 
 #include "device/krv400.h"
@@ -47,11 +49,13 @@ constexpr long kSourcesDuplexFeeder = 0x4BD;
 constexpr const char* kWaitCancelToFinishKey = "WaitTimeBetweenCANandFIN";
 constexpr const char* kWaitCountersToFinishKey = "WaitTimeBetweenRESAandFIN";
 
-// The capability table and the platen length text that its key points at
+// The capability table and the platen length texts that its keys point at
 // are process-wide; the driver start writes them on a host thread, and this
-// lock keeps two instances started at once apart.
+// lock keeps two instances started at once apart. One text per model
+// section, so that two instances driving two models each keep their own
+// (a map's entries never move).
 std::mutex tableWrites;
-char platenLengthText[32];
+std::map<long, std::array<char, 32>> platenLengthTexts;
 
 // A wait time of the settings file; a negative one is taken as the default.
 long WaitTime(const std::string& section, const char* key, long defaultValue) {
@@ -121,8 +125,9 @@ void KRV400DriverC::InitCapabilities() {
     if (caps.flatbedAreaLength.numerator != 0) {
       const long inches = caps.flatbedAreaLength.ToLong();
       const long hundredths = caps.flatbedAreaLength.Subtract(SDKRatC(inches)).Multiply(SDKRatC(100)).ToLong();
-      std::snprintf(platenLengthText, sizeof platenLengthText, "%ld.%02ld", inches, hundredths);
-      table.SetLong(kKeyPlatenLength, reinterpret_cast<long>(platenLengthText), false);
+      std::array<char, 32>& text = platenLengthTexts[GetModelId()];
+      std::snprintf(text.data(), text.size(), "%ld.%02ld", inches, hundredths);
+      table.SetLong(kKeyPlatenLength, reinterpret_cast<long>(text.data()), false);
     }
     const long sources = !caps.feederPresent ? kSourcesFlatbed : caps.duplex ? kSourcesDuplexFeeder : kSourcesFeeder;
     table.SetLong(kKeySources, sources, false);

@@ -51,6 +51,7 @@ void KRV400IoC::Connect(const char* address) {
   link_ = std::make_unique<DeviceNetSocketC>();
   // A session lives in its connection: the new one opens its own.
   linkSessionClosed_ = true;
+  sessionOpenDue_ = true;
   long result;
   try {
     result = link_->Connect(address);
@@ -83,6 +84,8 @@ void KRV400IoC::ReleaseNetworkLink() {
 }
 
 void KRV400IoC::Select(const char* name) {
+  DropSessionHold();
+  sessionOpenDue_ = true;
   Disconnect();
   if (!IsOwnNetworkName(name)) {
     try {
@@ -125,6 +128,9 @@ bool KRV400IoC::EnumNext(std::string* name, std::string* description) {
 }
 
 void KRV400IoC::Deselect() {
+  // While the conversation still stands, so that a shared scanner is
+  // unlocked on its serving computer.
+  DropSessionHold();
   Disconnect();
   SDKNetworkDevC::Deselect();
   EndNetworkMode();

@@ -32,6 +32,10 @@ constexpr const char* KRV_FAMILY_TITLE = "TOVAK KR-2400/3400/4400";
 // attempt.
 constexpr DWORD KRV_RECONNECT_WAIT_MS = 5000;
 
+// How long a session waits for a scanner that another instance holds: as
+// long as the device's command time-out.
+constexpr DWORD KRV_SESSION_WAIT_MS = 25000;
+
 // The byte a read request fills its data with before it is carried out.
 constexpr uint8_t KRV_UNREAD_FILL = 0xAC;
 
@@ -55,15 +59,38 @@ class KRV400IoC : public virtual SDKNetworkDevC {
   // network link needs to know.
   void SetExpectedReplyLength(uint32_t length);
 
+  // ---- The scanner's command session ----
+  // Whether the next command other than "FIN " opens a session first. Set
+  // at construction, by every selection (no session of this instance is
+  // open on a device it has just chosen) and by "FIN ". Each instance keeps
+  // its own: two instances driving two scanners must neither open nor skip
+  // a session for each other. Host thread and scan thread: atomic.
+  bool IsSessionOpenDue() const { return sessionOpenDue_.load(); }
+  void SetSessionOpenDue(bool due) { sessionOpenDue_.store(due); }
+  // The scanner held for a session, from its first command to its "FIN ":
+  // the device lock, and the lock on the serving computer for a shared
+  // scanner. The scanner serves one session at a time, and another instance
+  // (a second client of a shared scanner, or a second driver on the same
+  // SCSI scanner) must not put its commands in between. Taken once however
+  // often it is asked for, waiting up to KRV_SESSION_WAIT_MS while another
+  // instance holds the scanner (then SDK_ERR_DEVICE_LOCKED); given back
+  // once.
+  void HoldForSession();
+  void ReleaseSessionHold();
+  // The same where another error is under way or the device is being
+  // given up: a failed release is dropped.
+  void DropSessionHold() noexcept;
+
   // ---- Selection ----
   // A name with KRV_NETWORK_NAME_PREFIX connects the network link to the
   // address in its brackets (SDK_ERR_BAD_NETWORK_NAME when there is none);
   // the device is then no simulation and no SCSI device. Any other name is
   // the network device's, tried once more after KRV_RECONNECT_WAIT_MS when
-  // it raises; that error passes. Either way the link of an earlier
-  // selection is dropped first.
+  // it raises; that error passes. Either way the hold of an unfinished
+  // session and the link of an earlier selection are dropped first.
   void Select(const char* name) override;
-  // Drops the link, ends the network device's selection and its remote mode.
+  // Drops the hold of an unfinished session and the link, ends the network
+  // device's selection and its remote mode.
   void Deselect() override;
   // The network device's names first, then one KRV_NETWORK_NAME_PREFIX name
   // per address of the network scanner address list as it is stored when
@@ -136,6 +163,11 @@ class KRV400IoC : public virtual SDKNetworkDevC {
   long ServeWrite(std::span<const uint8_t> data);
   // The last request's result and read size, as a report request answers them.
   CommandResult LastResult() const;
+  // The device lock and then the serving computer's lock; a refused remote
+  // lock gives the device lock back. Released the other way round, the
+  // device lock also when the remote release fails.
+  void TakeScanner();
+  void ReleaseHeldScanner();
 
   std::unique_ptr<ImageHelperLibC> imageLib_;
   // The walk's stored addresses, from its reset until its end.
@@ -152,4 +184,8 @@ class KRV400IoC : public virtual SDKNetworkDevC {
   // while the host thread may report: atomic.
   std::atomic<int32_t> lastResult_{0};
   std::atomic<uint32_t> lastReadSize_{0};
+  // The session flag and whether the session's device lock is held; both
+  // touched by the host thread and the scan thread: atomic.
+  std::atomic<bool> sessionOpenDue_{true};
+  std::atomic<bool> sessionHeld_{false};
 };

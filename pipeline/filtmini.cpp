@@ -3,8 +3,9 @@
 #include "include/filtmini.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cstring>
+#include <map>
+#include <mutex>
 
 #include "framework/sdkdrvr.h"
 #include "include/sdkmsg.h"
@@ -12,20 +13,36 @@
 
 namespace {
 
-// The one target of the process, set by every connection of a bridge; atomic
-// because the connecting stage thread and later transfers may differ.
-std::atomic<const SDKMiniTargetC*> g_target{nullptr};
+// Each connected bridge's target, by the bridge's instance: two image stages
+// running at once (two driver instances scanning in one process) must each
+// get their own messages. Set by the connecting stage's thread and read by
+// the transferring one: locked.
+std::mutex targetsLock;
+std::map<void*, const SDKMiniTargetC*> targets;
 
-void Queue(SDKMsgC* msg) {
-  const SDKMiniTargetC* target = g_target.load();
-  if (!target || !target->queue) {
+void Connect(void* instance, const SDKMiniTargetC* target) {
+  const std::lock_guard<std::mutex> guard(targetsLock);
+  if (target)
+    targets[instance] = target;
+  else
+    targets.erase(instance);
+}
+
+void Queue(void* instance, SDKMsgC* msg) {
+  SDKQueueC* queue = nullptr;
+  {
+    const std::lock_guard<std::mutex> guard(targetsLock);
+    const auto found = targets.find(instance);
+    if (found != targets.end()) queue = found->second->queue;
+  }
+  if (!queue) {
     delete msg;
     return;
   }
-  target->queue->Put(msg);
+  queue->Put(msg);
 }
 
-void QueueData(long p1, const void* p2) {
+void QueueData(void* instance, long p1, const void* p2) {
   const auto* bytes = static_cast<const uint8_t*>(p2);
   uint32_t left = static_cast<uint16_t>(p1 & 0xFFFF);
   if (!bytes) return;
@@ -35,7 +52,7 @@ void QueueData(long p1, const void* p2) {
     if (!msg) SDKThrow(SDK_ERR_OUT_OF_MEMORY);
     std::memcpy(msg->GetData(), bytes, piece);
     msg->SetByteCount(piece);
-    Queue(msg);
+    Queue(instance, msg);
     bytes += piece;
     left -= piece;
   }
@@ -43,40 +60,40 @@ void QueueData(long p1, const void* p2) {
 
 // Queues the pipeline message of a row; false for the codes that end at the
 // bridge.
-bool Translate(uint16_t code, long p1, void* p2) {
+bool Translate(void* instance, uint16_t code, long p1, void* p2) {
   const auto tag = static_cast<uint16_t>(p1 & 0xFFFF);
   switch (code) {
     case ZEF_DRV_SDRIVER:
-      g_target = static_cast<const SDKMiniTargetC*>(p2);
+      Connect(instance, static_cast<const SDKMiniTargetC*>(p2));
       return true;
     case ZEF_TAG_SET_ASCII:
-      Queue(SDKNew<SDKMsgTagAsciiC>(tag, static_cast<const char*>(p2)));
+      Queue(instance, SDKNew<SDKMsgTagAsciiC>(tag, static_cast<const char*>(p2)));
       return true;
     case ZEF_TAG_SET_LONG:
-      Queue(SDKNew<SDKMsgTagLongC>(tag, reinterpret_cast<long>(p2)));
+      Queue(instance, SDKNew<SDKMsgTagLongC>(tag, reinterpret_cast<long>(p2)));
       return true;
     case ZEF_TAG_SET_RATIONAL: {
       const auto* pair = static_cast<const long*>(p2);
-      if (pair) Queue(SDKNew<SDKMsgTagRatC>(tag, pair[0], pair[1]));
+      if (pair) Queue(instance, SDKNew<SDKMsgTagRatC>(tag, pair[0], pair[1]));
       return true;
     }
     case ZEF_DRV_NZONE:
-      Queue(SDKNew<SDKMsgWindowStartC>(1u));
+      Queue(instance, SDKNew<SDKMsgWindowStartC>(1u));
       return true;
     case ZEF_DRV_NEXTPAGE:
-      Queue(SDKNew<SDKMsgNextPageC>());
+      Queue(instance, SDKNew<SDKMsgNextPageC>());
       return true;
     case ZEF_DRV_DATA:
-      QueueData(p1, p2);
+      QueueData(instance, p1, p2);
       return true;
     case SDK_MSG_BARDATA_READY:
-      Queue(SDKNew<SDKMsgBardataReadyC>());
+      Queue(instance, SDKNew<SDKMsgBardataReadyC>());
       return true;
     case SDK_MSG_ENDORSER_START:
-      Queue(SDKNew<SDKMsgEndorserDataStartC>());
+      Queue(instance, SDKNew<SDKMsgEndorserDataStartC>());
       return true;
     case SDK_MSG_ENDORSER_READY:
-      Queue(SDKNew<SDKMsgEndorserDataReadyC>());
+      Queue(instance, SDKNew<SDKMsgEndorserDataReadyC>());
       return true;
     case ZEF_DRV_EXTRADRIVER:
     case ZEF_DRV_EXTRASTACK:
@@ -95,7 +112,7 @@ bool Translate(uint16_t code, long p1, void* p2) {
 
 long SDKMiniFilterFunc(void* instance, long code, long p1, void* p2) {
   try {
-    if (!Translate(static_cast<uint16_t>(code & 0xFFFF), p1, p2)) return 0;
+    if (!Translate(instance, static_cast<uint16_t>(code & 0xFFFF), p1, p2)) return 0;
   } catch (...) {
     return SDKCaughtCode();
   }

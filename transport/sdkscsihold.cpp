@@ -3,44 +3,42 @@
 #include <map>
 #include <mutex>
 
-#include "win32/clock.h"
+#include "win32/sync.h"
 
 namespace {
 
-// Between two looks at a taken address.
-constexpr DWORD kLookPauseMs = 20;
-
-// The holders of the process's SCSI addresses, by packed address. Taken by
-// any thread that locks a transport: locked.
+// One semaphore of a single count per SCSI address of the process: its
+// count is there while no hold has the address. Made at the first hold of
+// an address and kept for the life of the process (there are a few
+// addresses at most). Looked up by any thread that locks a transport:
+// locked.
 std::mutex holdersLock;
-std::map<uint32_t, const SDKScsiHoldC*> holders;
+std::map<uint32_t, HANDLE> holders;
 
-bool TryTake(uint32_t address, const SDKScsiHoldC* hold) {
+HANDLE HolderOf(uint32_t address) {
   const std::lock_guard<std::mutex> guard(holdersLock);
-  const SDKScsiHoldC*& holder = holders[address];
-  if (holder && holder != hold) return false;
-  holder = hold;
-  return true;
+  HANDLE& holder = holders[address];
+  if (!holder) holder = CreateSemaphoreA(nullptr, 1, 1, nullptr);
+  return holder;
 }
 
 }  // namespace
 
 bool SDKScsiHoldC::Take(SDKScsiAddress address, uint32_t timeoutMs) {
   const uint32_t packed = address.Pack();
-  if (held_ && *held_ != packed) Release();
-  const DWORD start = GetTickCount();
-  while (!TryTake(packed, this)) {
-    if (GetTickCount() - start >= timeoutMs) return false;
-    Sleep(kLookPauseMs);
-  }
+  if (held_ == packed) return true;
+  Release();
+  HANDLE holder = HolderOf(packed);
+  // The waiter wakes as soon as the holder gives the address up.
+  if (!holder || WaitForSingleObject(holder, timeoutMs) != WAIT_OBJECT_0) return false;
   held_ = packed;
+  holder_ = holder;
   return true;
 }
 
 void SDKScsiHoldC::Release() {
   if (!held_) return;
-  const std::lock_guard<std::mutex> guard(holdersLock);
-  const auto found = holders.find(*held_);
-  if (found != holders.end() && found->second == this) holders.erase(found);
+  ReleaseSemaphore(holder_, 1, nullptr);
   held_.reset();
+  holder_ = nullptr;
 }

@@ -2,8 +2,8 @@
 // scanner serves one conversation at a time: two driver instances in one
 // process (the networking server serving two clients of one shared scanner)
 // must not interleave their commands. A hold is one transport's claim on an
-// address; another transport asking for it waits up to a time-out and is
-// then refused, as the Still Image lock refuses.
+// address; another transport asking for it waits until it is given up, at
+// most a time-out, and is then refused, as the Still Image lock refuses.
 #pragma once
 
 #include <cstdint>
@@ -26,5 +26,8 @@ class SDKScsiHoldC {
   void Release();
 
  private:
-  std::optional<uint32_t> held_;  // the packed address; touched by the thread that locks the transport
+  // The packed address and its holder semaphore; touched by the thread that
+  // locks the transport.
+  std::optional<uint32_t> held_;
+  HANDLE holder_ = nullptr;
 };

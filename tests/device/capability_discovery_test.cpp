@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -49,7 +50,10 @@ TEST_F(DiscoveryTest, AnotherModelAnsweringFailsTheCheckAndStillFinishes) {
     driver_.ScriptRead(ReplyHeader("FIN "));
     EXPECT_FALSE(zeftest::Identify(driver_, c.configured)) << c.info;
     EXPECT_EQ(driver_.GetScannerModelName(), "") << c.info;
-    EXPECT_EQ(driver_.CallTexts().back(), "Read 64") << c.info;
+    const std::vector<std::string> calls = driver_.CallTexts();
+    EXPECT_EQ(std::vector<std::string>(calls.end() - 2, calls.end()),
+              (std::vector<std::string>{"Read 64", "UnlockDevice"}))
+        << c.info;
     EXPECT_EQ(WrittenTexts().back(), "FIN x0000000") << c.info;
   }
 }
@@ -80,6 +84,25 @@ TEST_F(DiscoveryTest, TheTableTakesWhatInfoAndCapaSay) {
   // Only the configured model's record changes.
   EXPECT_EQ(Key(KRV_MODEL_4400, 1200), 1);
   EXPECT_EQ(TextKey(KRV_MODEL_4400, 15000), "11.7in");
+}
+
+TEST_F(DiscoveryTest, TwoModelsStartedInOneProcessKeepTheirOwnPlatenLengths) {
+  const struct {
+    long model;
+    const char* area;
+    const char* length;
+  } cases[] = {{KRV_MODEL_2400, "#FB AREAi0000850i0001170", "11.70"},
+               {KRV_MODEL_4400, "#FB AREAi0000850i0001400", "14.00"}};
+  std::vector<std::unique_ptr<zeftest::ScriptedDriver>> drivers;
+  for (const auto& c : cases) {
+    auto& driver = *drivers.emplace_back(std::make_unique<zeftest::ScriptedDriver>());
+    driver.ScriptRead({KRV_ACK_ACCEPT});
+    ScriptReply(driver, "INFO", c.area);
+    ScriptReply(driver, "CAPA", "");
+    driver.ScriptRead(ReplyHeader("FIN "));
+    zeftest::SetUpCapabilities(driver, c.model);
+  }
+  for (const auto& c : cases) EXPECT_EQ(TextKey(c.model, 15000), c.length) << c.model;
 }
 
 TEST_F(DiscoveryTest, SourcesFollowTheFeederAndDuplex) {

@@ -27,7 +27,8 @@ TEST_F(ExchangeTest, ParaWritesHeaderThenTheDataBlock) {
   std::string reply;
   driver_.Exchange('X', "PARA", reply, block);
   EXPECT_EQ(WrittenTexts(), (std::vector<std::string>{kOpenScan, "PARAx0000064", AsText(block)}));
-  EXPECT_EQ(driver_.CallTexts(), (std::vector<std::string>{"Write 2", "Read 1", "Write 12", "Write 100", "Read 64"}));
+  EXPECT_EQ(driver_.CallTexts(),
+            (std::vector<std::string>{"LockDevice", "Write 2", "Read 1", "Write 12", "Write 100", "Read 64"}));
   EXPECT_EQ(reply, AsText(ReplyHeader("PARA")));
 }
 
@@ -122,7 +123,7 @@ TEST_F(ExchangeTest, AnEmptyDataBlockIsNotReadAndTheReplyIsTheHeader) {
   driver_.ScriptRead(ReplyHeader("TRDT", 'x', "0000000", "#lft"));
   std::string reply;
   driver_.Command('X', "TRDT", reply);
-  EXPECT_EQ(driver_.CallTexts(), (std::vector<std::string>{"Write 2", "Read 1", "Write 12", "Read 64"}));
+  EXPECT_EQ(driver_.CallTexts(), (std::vector<std::string>{"LockDevice", "Write 2", "Read 1", "Write 12", "Read 64"}));
   EXPECT_EQ(reply, AsText(ReplyHeader("TRDT", 'x', "0000000", "#lft")));
 }
 
@@ -131,7 +132,54 @@ TEST_F(ExchangeTest, AnAnnouncedLengthBeyondAnyTransportIsNotRead) {
   driver_.ScriptRead(ReplyHeader("INFO", 'x', "ffffffe"));
   std::string reply;
   EXPECT_EQ(RaisedCode([&] { driver_.Command('X', "INFO", reply); }), SDK_ERR_OUT_OF_ORDER);
-  EXPECT_EQ(driver_.CallTexts().back(), "Read 64");
+  const std::vector<std::string> calls = driver_.CallTexts();
+  EXPECT_EQ(std::vector<std::string>(calls.end() - 2, calls.end()), (std::vector<std::string>{"Read 64", "UnlockDevice"}));
+}
+
+TEST_F(ExchangeTest, ASessionHoldsTheDeviceFromItsFirstCommandToItsFinish) {
+  std::string reply;
+  driver_.ScriptRead(kAccept);
+  driver_.ScriptRead(ReplyHeader("INFO"));
+  driver_.Command('X', "INFO", reply);
+  EXPECT_EQ(driver_.GetLockCount(), 1);
+  driver_.ScriptRead(ReplyHeader("CAPA"));
+  driver_.Command('X', "CAPA", reply);
+  EXPECT_EQ(driver_.GetLockCount(), 1);
+  driver_.ScriptRead(ReplyHeader("FIN "));
+  driver_.SendFinish();
+  EXPECT_EQ(driver_.GetLockCount(), 0);
+  // A "FIN " outside a session holds the device for itself only.
+  driver_.ScriptRead(ReplyHeader("FIN "));
+  driver_.SendFinish();
+  EXPECT_EQ(driver_.CallTexts(), (std::vector<std::string>{"LockDevice", "Write 2", "Read 1", "Write 12", "Read 64",
+                                                           "Write 12", "Read 64", "Write 12", "Read 64", "UnlockDevice",
+                                                           "LockDevice", "Write 12", "Read 64", "UnlockDevice"}));
+}
+
+TEST_F(ExchangeTest, AFailedCommandGivesTheSessionsHoldUp) {
+  std::string reply;
+  driver_.ScriptRead(kAccept);
+  driver_.ScriptRead(ReplyHeader("INFO"));
+  driver_.Command('X', "INFO", reply);
+  driver_.ScriptRead(ReplyHeader("CAPA", 'x', "0000000", "#errFB  LTF "));
+  EXPECT_EQ(RaisedCode([&] { driver_.Command('X', "CAPA", reply); }), KRV_ERR_LAMP_FATAL);
+  EXPECT_EQ(driver_.GetLockCount(), 0);
+  // The session is still open: the next command takes the device again
+  // without opening one.
+  driver_.ClearCalls();
+  driver_.ScriptRead(ReplyHeader("CAPA"));
+  driver_.Command('X', "CAPA", reply);
+  EXPECT_EQ(driver_.CallTexts(), (std::vector<std::string>{"LockDevice", "Write 12", "Read 64"}));
+  EXPECT_EQ(driver_.GetLockCount(), 1);
+}
+
+TEST_F(ExchangeTest, TheDriversEndGivesAnUnfinishedSessionsHoldUp) {
+  std::string reply;
+  driver_.ScriptRead(kAccept);
+  driver_.ScriptRead(ReplyHeader("INFO"));
+  driver_.Command('X', "INFO", reply);
+  driver_.OnEndDriver();
+  EXPECT_EQ(driver_.GetLockCount(), 0);
 }
 
 struct AckCase {

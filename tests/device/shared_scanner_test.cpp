@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "device/scripted_driver.h"
+#include "device/serving_instance.h"
 #include "support/bus_support.h"
 #include "support/temp_root.h"
 #include "transport/sharing_loopback.h"
@@ -37,18 +38,7 @@ class SharedScannerTest : public zeftest::BusTest {
     client_.OnNewDriver();
   }
 
-  // The serving program's part: it accepts the client's conversation,
-  // hands it to the serving instance with the name of the local device to
-  // serve, and has the instance serve until the client closes (peer thread).
-  void Serve() {
-    zeftest::ConnectionRequest request;
-    const SOCKET conversation = zeftest::AcceptConversation(listener_, request);
-    server_.Open(0);
-    server_.FindTagByName("NetworkSocketHandle")->SetLong(0, static_cast<long>(conversation));
-    server_.FindTagByName("NetworkConnectionInfo")->SetAscii(kScsiName);
-    server_.ServeAttach();
-    server_.ServeClient();
-  }
+  void Serve() { zeftest::ServeOneConversation(server_, listener_, kScsiName); }
 
   // Whatever fails in a test, the serving thread is not left waiting.
   struct EndConversation {

@@ -126,19 +126,6 @@ TEST_F(BridgeTest, ModuleInstanceIsAnsweredAtTheBridge) {
   EXPECT_TRUE(Drain().empty());
 }
 
-TEST_F(BridgeTest, ALaterConnectionTakesTheMessagesOver) {
-  SDKQueueC other;
-  SDKMiniTargetC otherTarget{0, &other};
-  LkModuleRecord second{};
-  ASSERT_EQ(LkOpenModule(SDKMiniFilterFunc, nullptr, &second, 1), 0);
-  ASSERT_EQ(LkConnectModule(&second, 0, &otherTarget), 0);
-  Send(ZEF_DRV_NZONE, 0, nullptr);
-  EXPECT_TRUE(Drain().empty());
-  EXPECT_FALSE(other.IsEmpty());
-  LkConnectModule(&bridge_, 0, &target_);
-  SDKCloseMiniFilter(second);
-}
-
 TEST_F(BridgeTest, KitTransferArrivesAsAWindowOfMessages) {
   constexpr long kWidth = 100, kLength = 90;  // 9000 bytes: three pieces
   std::vector<uint8_t> pixels(kWidth * kLength);
@@ -206,3 +193,39 @@ TEST(BridgeClose, AClosedBridgesQueueGetsNoLaterMessage) {
 }
 
 }  // namespace
+
+// Two image stages of two driver instances running at once, each with a
+// bridge of its own.
+TEST(BridgesSideBySideTest, EachBridgeQueuesIntoItsOwnTarget) {
+  SDKQueueC queues[2];
+  SDKMiniTargetC targets[2] = {{0, &queues[0]}, {0, &queues[1]}};
+  LkModuleRecord bridges[2] = {};
+  for (int k = 0; k < 2; ++k) {
+    ASSERT_EQ(LkOpenModule(SDKMiniFilterFunc, nullptr, &bridges[k], 1), 0);
+    ASSERT_EQ(LkConnectModule(&bridges[k], 0, &targets[k]), 0);
+  }
+  const auto send = [&](int k, long tag) {
+    bridges[k].entry(bridges[k].context, ZEF_TAG_SET_LONG, tag, reinterpret_cast<void*>(static_cast<long>(k)));
+  };
+  // The first one's closing leaves the second one's target in place.
+  send(0, 1);
+  send(1, 2);
+  SDKCloseMiniFilter(bridges[0]);
+  send(1, 3);
+  const struct {
+    int queue;
+    std::vector<long> tags;
+  } expected[] = {{0, {1}}, {1, {2, 3}}};
+  for (const auto& e : expected) {
+    std::vector<long> tags;
+    while (!queues[e.queue].IsEmpty()) {
+      const MsgPtr msg(queues[e.queue].Get(0, nullptr, 0));
+      ASSERT_EQ(msg->GetType(), SDK_MSG_TAG_LONG);
+      const auto& tag = static_cast<SDKMsgTagLongC&>(*msg);
+      EXPECT_EQ(tag.value, e.queue);
+      tags.push_back(tag.tag);
+    }
+    EXPECT_EQ(tags, e.tags) << "queue " << e.queue;
+  }
+  SDKCloseMiniFilter(bridges[1]);
+}

@@ -1,10 +1,12 @@
 // A SCSI scanner driven by two driver instances of one process: while one
-// holds the device lock on it, the other's lock waits out the lock time-out
-// and is refused, so their commands never interleave; a scanner at another
-// address stays free; the hold ends with the lock and with the instance.
+// holds the device lock on it, the other's lock waits, is granted as soon as
+// the holder unlocks, and is refused once the lock time-out has passed, so
+// their commands never interleave; a scanner at another address stays free;
+// the hold ends with the lock and with the instance.
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <thread>
 
 #include "framework/sdkdrvr.h"
 #include "include/sdknetdev.h"
@@ -31,10 +33,11 @@ class ScsiScannerHoldTest : public zeftest::BusTest {
     EXPECT_TRUE(zefwin::AttachScsiDevice({0, 2, 0}, std::make_shared<zeftest::ScriptedDevice>()));
     EXPECT_TRUE(zefwin::AttachScsiDevice({0, 3, 0}, std::make_shared<zeftest::ScriptedDevice>()));
   }
-  zefwin::ScopedVirtualClock clock_{0};
 };
 
 TEST_F(ScsiScannerHoldTest, AScannerLockedByOneInstanceIsRefusedToAnotherAfterTheLockTimeout) {
+  // A wait that nothing ends runs out at once.
+  const zefwin::ScopedVirtualClock clock(0, true);
   struct Case {
     const char* other;
     long code;
@@ -59,6 +62,29 @@ TEST_F(ScsiScannerHoldTest, AScannerLockedByOneInstanceIsRefusedToAnotherAfterTh
     holder.Unlock();
     holder.Unlock();
   }
+}
+
+TEST_F(ScsiScannerHoldTest, AWaitingLockIsGrantedAsSoonAsTheHolderUnlocks) {
+  // Virtual time stands still: only the release can end the wait.
+  const zefwin::ScopedVirtualClock clock(0);
+  ScsiDriver holder("SCSI 2:0");
+  ScsiDriver other("SCSI 2:0");
+  holder.LockedCall();
+  long code = -1;
+  std::thread waiting([&] { code = RaisedCode([&] { other.LockedCall(); }); });
+  zefwin::AwaitVirtualWaiters(1);
+  holder.Unlock();
+  waiting.join();
+  EXPECT_EQ(code, 0);
+  EXPECT_EQ(GetTickCount(), 0u);
+  EXPECT_EQ(other.GetLockCount(), 1);
+  // The holder waits for the other in turn.
+  std::thread again([&] { code = RaisedCode([&] { holder.LockedCall(); }); });
+  zefwin::AwaitVirtualWaiters(1);
+  other.Unlock();
+  again.join();
+  EXPECT_EQ(code, 0);
+  holder.Unlock();
 }
 
 TEST_F(ScsiScannerHoldTest, TheScannerIsFreeOnceItsHolderUnlocksOrEnds) {
