@@ -72,13 +72,12 @@ class SharedScannerClientsTest : public zeftest::BusTest {
   KRV400DriverC clients_[2];
 };
 
-// A lock that is not granted waits out its time-out at once.
-class HeldScannerTest : public SharedScannerClientsTest {
- protected:
-  zefwin::ScopedVirtualClock clock_{0, true};
-};
+// On the real clock: the serving instances look for their next request
+// with short pauses that would hurry a virtual clock past the time a client
+// waits for a reply. No case waits for a time-out to pass.
+using HeldScannerTest = SharedScannerClientsTest;
 
-TEST_F(HeldScannerTest, AnotherClientIsRefusedWhileASessionIsOpenAndServedOnceItEnds) {
+TEST_F(HeldScannerTest, AnotherClientWaitsWhileASessionIsOpenAndIsServedOnceItEnds) {
   zeftest::PeerThread first([this] { Serve(servers_[0]); });
   zeftest::PeerThread second([this] { Serve(servers_[1]); });
   const EndConversations end{*this};
@@ -88,11 +87,17 @@ TEST_F(HeldScannerTest, AnotherClientIsRefusedWhileASessionIsOpenAndServedOnceIt
   SelectSharedScanner(b);
 
   EXPECT_EQ(Send(a, KRV_CMD_INFO), 0);
-  EXPECT_EQ(Send(b, KRV_CMD_INFO), SDK_ERR_DEVICE_LOCKED);
-  EXPECT_EQ(Received(), (std::vector<std::string>{"open X", "INFO"})) << "B's command reached A's session";
-  EXPECT_EQ(Send(a, KRV_CMD_CAPA), 0);
-  EXPECT_EQ(Send(a, KRV_CMD_FIN), 0);
-  EXPECT_EQ(Send(b, KRV_CMD_INFO), 0);
+  long bInfo = -1;
+  {
+    std::jthread waiting([&] { bInfo = Send(b, KRV_CMD_INFO); });
+    // Long enough for B to ask while A's session is open; whatever B did
+    // meanwhile, nothing of it may have reached the scanner.
+    Sleep(300);
+    EXPECT_EQ(Received(), (std::vector<std::string>{"open X", "INFO"})) << "B's command reached A's session";
+    EXPECT_EQ(Send(a, KRV_CMD_CAPA), 0);
+    EXPECT_EQ(Send(a, KRV_CMD_FIN), 0);
+  }
+  EXPECT_EQ(bInfo, 0);
   EXPECT_EQ(Send(b, KRV_CMD_FIN), 0);
   EXPECT_EQ(Received(),
             (std::vector<std::string>{"open X", "INFO", "CAPA", "FIN ", "open X", "INFO", "FIN "}));
@@ -144,10 +149,7 @@ TEST_F(GivenUpScannerTest, ByAnotherSelection) {
   ExpectTheOtherClientServedAfter([](KRV400DriverC& client) { client.Select(SDK_DEVICE_NONE); });
 }
 
-// On the real clock: the serving instances look for their next request
-// with short pauses that would hurry a virtual clock past the time a
-// client waits for the scanner. A client waits only until the other's
-// session ends, a few exchanges.
+// A client waits only until the other's session ends, a few exchanges.
 using ClientsStartingAtOnceTest = SharedScannerClientsTest;
 
 TEST_F(ClientsStartingAtOnceTest, BothIdentifyTheScannerAndReadItsCapabilities) {
