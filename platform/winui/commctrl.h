@@ -150,7 +150,6 @@ typedef struct _PROPSHEETHEADERA {
 } PROPSHEETHEADERA, *LPPROPSHEETHEADERA;
 typedef const PROPSHEETHEADERA* LPCPROPSHEETHEADERA;
 static_assert(sizeof(PROPSHEETHEADERA) == 52, "PROPSHEETHEADERA keeps its layout");
-constexpr DWORD kPropSheetHeaderSmallSize = 40;
 
 // A property sheet: one tab per page, OK, Cancel, Apply (unless
 // PSH_NOAPPLYNOW, enabled by PSM_CHANGED) and Help (with PSH_HASHELP). Only
@@ -208,7 +207,8 @@ static_assert(sizeof(TCITEMA) == 28, "TCITEMA keeps its layout");
   (int)SendMessageA((w), TCM_INSERTITEMA, (WPARAM)(int)(i), (LPARAM)(const TCITEMA*)(item))
 #define TabCtrl_DeleteItem(w, i) (BOOL) SendMessageA((w), TCM_DELETEITEM, (WPARAM)(int)(i), 0)
 #define TabCtrl_DeleteAllItems(w) (BOOL) SendMessageA((w), TCM_DELETEALLITEMS, 0, 0)
-#define TabCtrl_GetItemRect(w, i, rect) (BOOL) SendMessageA((w), TCM_GETITEMRECT, (WPARAM)(int)(i), (LPARAM)(RECT*)(rect))
+#define TabCtrl_GetItemRect(w, i, rect) \
+  (BOOL) SendMessageA((w), TCM_GETITEMRECT, (WPARAM)(int)(i), (LPARAM)(RECT*)(rect))
 #define TabCtrl_GetCurSel(w) (int)SendMessageA((w), TCM_GETCURSEL, 0, 0)
 #define TabCtrl_SetCurSel(w, i) (int)SendMessageA((w), TCM_SETCURSEL, (WPARAM)(int)(i), 0)
 #define TabCtrl_AdjustRect(w, larger, rect) \
@@ -367,5 +367,8 @@ constexpr int kTabPadding = 12;
 constexpr int kTabHeight = 20;
 constexpr int kTabMargin = 2;
 constexpr int kTabBorder = 4;
+
+// The smallest PROPSHEETHEADERA a caller may give: up to pfnCallback.
+constexpr DWORD kPropSheetHeaderSmallSize = 40;
 
 }  // namespace zefwin

@@ -185,7 +185,9 @@ void Sheet::MakeControls() {
 
   std::vector<HWND> buttons{make("BUTTON", "OK", WS_TABSTOP | BS_DEFPUSHBUTTON, IDOK),
                             make("BUTTON", "Cancel", WS_TABSTOP, IDCANCEL)};
-  if (!(header_.dwFlags & PSH_NOAPPLYNOW)) buttons.push_back(make("BUTTON", "&Apply", WS_TABSTOP | WS_DISABLED, ID_APPLY_NOW));
+  if (!(header_.dwFlags & PSH_NOAPPLYNOW)) {
+    buttons.push_back(make("BUTTON", "&Apply", WS_TABSTOP | WS_DISABLED, ID_APPLY_NOW));
+  }
   if (header_.dwFlags & PSH_HASHELP) buttons.push_back(make("BUTTON", "Help", WS_TABSTOP, IDHELP));
   const int rowWidth = static_cast<int>(buttons.size()) * (kButtonWidth + kButtonGap) - kButtonGap;
   const int width = std::max(tabWidth, rowWidth) + 2 * kMargin;
@@ -195,16 +197,16 @@ void Sheet::MakeControls() {
     MoveWindow(button, x, top, kButtonWidth, kButtonHeight, FALSE);
     x += kButtonWidth + kButtonGap;
   }
-  SetWindowPos(window_, nullptr, 0, 0, width, top + kButtonHeight + kMargin, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  SetWindowPos(window_, nullptr, 0, 0, width, top + kButtonHeight + kMargin,
+               SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 bool Sheet::MakePage(Page& page) {
   const PROPSHEETPAGEA& record = page.Record();
-  page.window = (record.dwFlags & PSP_DLGINDIRECT)
-                    ? CreateDialogIndirectParamA(record.hInstance, record.pResource, window_, record.pfnDlgProc,
-                                                 page.Param())
-                    : CreateDialogParamA(record.hInstance, record.pszTemplate, window_, record.pfnDlgProc,
-                                         page.Param());
+  page.window =
+      (record.dwFlags & PSP_DLGINDIRECT)
+          ? CreateDialogIndirectParamA(record.hInstance, record.pResource, window_, record.pfnDlgProc, page.Param())
+          : CreateDialogParamA(record.hInstance, record.pszTemplate, window_, record.pfnDlgProc, page.Param());
   if (!page.window) return false;
   SetWindowPos(page.window, nullptr, pageArea_.left, pageArea_.top, pageArea_.right - pageArea_.left,
                pageArea_.bottom - pageArea_.top, SWP_NOZORDER | SWP_NOACTIVATE);
@@ -448,7 +450,8 @@ INT_PTR RunSheet(const PROPSHEETHEADERA& caller) {
   }
   const auto param = reinterpret_cast<LPARAM>(sheet.get());
   if (modeless) {
-    const HWND window = CreateDialogIndirectParamA(caller.hInstance, made.Get(), caller.hwndParent, SheetProcedure, param);
+    const HWND window =
+        CreateDialogIndirectParamA(caller.hInstance, made.Get(), caller.hwndParent, SheetProcedure, param);
     if (!window) return 0;
     sheet->KeepAlive(sheet);
     return reinterpret_cast<INT_PTR>(window);

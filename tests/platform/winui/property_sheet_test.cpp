@@ -500,8 +500,17 @@ TEST_F(PropertySheetTest, ATableThatCannotBeShownFails) {
     header.dwFlags |= PSH_MODELESS;
     EXPECT_EQ(PropertySheetA(&header), 0) << test.what << ": no modeless window";
   }
+}
+
+TEST_F(PropertySheetTest, TheLibraryGivesTheSheetByNameAndTakesTheSmallHeader) {
+  const HMODULE library = LoadLibraryA("comctl32.dll");
+  ASSERT_NE(library, nullptr);
+  const auto run = zefwin::ProcAs<INT_PTR(WINAPI*)(LPCPROPSHEETHEADERA)>(GetProcAddress(library, "PropertySheetA"));
+  ASSERT_NE(run, nullptr);
   header_.dwSize = 40;
-  EXPECT_EQ(Run([](HWND sheet) { Press(sheet, IDOK); }), 1) << "the 40-byte header is taken";
+  zefwin::SetDialogUser([](HWND sheet) { Press(sheet, IDOK); });
+  EXPECT_EQ(run(&header_), 1);
+  FreeLibrary(library);
 }
 
 }  // namespace
