@@ -12,6 +12,8 @@
 // does not exist answers the failure value of the message.
 #pragma once
 
+#include "winui/dialog.h"
+#include "winui/icon.h"
 #include "winui/message.h"
 #include "winui/user_types.h"
 #include "winui/window_message.h"
@@ -37,6 +39,180 @@ ZEFWIN_API BOOL WINAPI InitCommonControlsEx(const INITCOMMONCONTROLSEX* init);
 // Property-sheet messages. A window that is not a sheet takes them like any
 // other message its procedure does not know.
 #define PSM_CANCELTOCLOSE (WM_USER + 107)
+#define PSM_SETCURSEL (WM_USER + 101)
+#define PSM_CHANGED (WM_USER + 104)
+#define PSM_QUERYSIBLINGS (WM_USER + 108)
+#define PSM_UNCHANGED (WM_USER + 109)
+#define PSM_APPLY (WM_USER + 110)
+#define PSM_SETTITLEA (WM_USER + 111)
+#define PSM_PRESSBUTTON (WM_USER + 113)
+#define PSM_GETTABCONTROL (WM_USER + 116)
+#define PSM_ISDIALOGMESSAGE (WM_USER + 117)
+#define PSM_GETCURRENTPAGEHWND (WM_USER + 118)
+
+// PSM_PRESSBUTTON's buttons.
+#define PSBTN_OK 3
+#define PSBTN_APPLYNOW 4
+#define PSBTN_CANCEL 5
+#define PSBTN_HELP 6
+
+// The sheet's own controls.
+#define IDD_PROPSHEET_TABCONTROL 0x3020
+#define ID_APPLY_NOW 0x3021
+
+// Notifications a page gets from its sheet (WM_NOTIFY with a PSHNOTIFY).
+#define PSN_FIRST (0u - 200u)
+#define PSN_SETACTIVE (PSN_FIRST - 0)
+#define PSN_KILLACTIVE (PSN_FIRST - 1)
+#define PSN_APPLY (PSN_FIRST - 2)
+#define PSN_RESET (PSN_FIRST - 3)
+#define PSN_HELP (PSN_FIRST - 5)
+#define PSN_QUERYCANCEL (PSN_FIRST - 9)
+
+// A page's answers to PSN_APPLY: INVALID shows the page that refused,
+// INVALID_NOCHANGEPAGE stays on the current one; both keep the sheet open.
+#define PSNRET_NOERROR 0
+#define PSNRET_INVALID 1
+#define PSNRET_INVALID_NOCHANGEPAGE 2
+
+// lParam: TRUE for PSN_APPLY and PSN_RESET when the sheet closes.
+typedef struct _PSHNOTIFY {
+  NMHDR hdr;
+  LPARAM lParam;
+} PSHNOTIFY, *LPPSHNOTIFY;
+
+#define PSP_DEFAULT 0x0000ul
+#define PSP_DLGINDIRECT 0x0001ul
+#define PSP_USETITLE 0x0008ul
+#define PSP_HASHELP 0x0020ul
+
+// A page: its template (by name or, with PSP_DLGINDIRECT, in memory), its
+// tab title with PSP_USETITLE (a text or a string id), its procedure and
+// the lParam of its WM_INITDIALOG record. The sheet keeps a copy of
+// dwSize bytes (at least the 40 up to pcRefParent); WM_INITDIALOG's lParam
+// points at that copy.
+typedef struct _PROPSHEETPAGEA {
+  DWORD dwSize;
+  DWORD dwFlags;
+  HINSTANCE hInstance;
+  union {
+    LPCSTR pszTemplate;
+    LPCDLGTEMPLATEA pResource;
+  };
+  union {
+    HICON hIcon;
+    LPCSTR pszIcon;
+  };
+  LPCSTR pszTitle;
+  DLGPROC pfnDlgProc;
+  LPARAM lParam;
+  void* pfnCallback;  // page callbacks are not made
+  UINT* pcRefParent;
+  LPCSTR pszHeaderTitle;
+  LPCSTR pszHeaderSubTitle;
+} PROPSHEETPAGEA, *LPPROPSHEETPAGEA;
+typedef const PROPSHEETPAGEA* LPCPROPSHEETPAGEA;
+static_assert(sizeof(PROPSHEETPAGEA) == 48, "PROPSHEETPAGEA keeps its layout");
+
+#define PSH_DEFAULT 0x0000ul
+#define PSH_PROPTITLE 0x0001ul
+#define PSH_PROPSHEETPAGE 0x0008ul
+#define PSH_NOAPPLYNOW 0x0080ul
+#define PSH_USECALLBACK 0x0100ul
+#define PSH_HASHELP 0x0200ul
+#define PSH_MODELESS 0x0400ul
+
+// The sheet callback's calls: PRECREATE with the sheet's dialog template
+// (which it may change) before the window exists, INITIALIZED with the
+// window once the sheet is made and before its first page is.
+#define PSCB_INITIALIZED 1
+#define PSCB_PRECREATE 2
+typedef int(CALLBACK* PFNPROPSHEETCALLBACK)(HWND, UINT, LPARAM);
+
+// The 40-byte header and the 52-byte form with the watermark fields.
+typedef struct _PROPSHEETHEADERA {
+  DWORD dwSize;
+  DWORD dwFlags;
+  HWND hwndParent;
+  HINSTANCE hInstance;
+  union {
+    HICON hIcon;
+    LPCSTR pszIcon;
+  };
+  LPCSTR pszCaption;
+  UINT nPages;
+  UINT nStartPage;
+  LPCPROPSHEETPAGEA ppsp;
+  PFNPROPSHEETCALLBACK pfnCallback;
+  HBITMAP hbmWatermark;
+  HANDLE hplWatermark;
+  HBITMAP hbmHeader;
+} PROPSHEETHEADERA, *LPPROPSHEETHEADERA;
+typedef const PROPSHEETHEADERA* LPCPROPSHEETHEADERA;
+static_assert(sizeof(PROPSHEETHEADERA) == 52, "PROPSHEETHEADERA keeps its layout");
+
+// A property sheet: one tab per page, OK, Cancel, Apply (unless
+// PSH_NOAPPLYNOW, enabled by PSM_CHANGED) and Help (with PSH_HASHELP). Only
+// PSH_PROPSHEETPAGE tables are taken. Modal: the answer is 1 after OK or
+// after an Apply that every page took, 0 after Cancel, -1 when the sheet
+// could not be made. Modeless (PSH_MODELESS): the sheet window, which the
+// caller destroys once PSM_GETCURRENTPAGEHWND answers null (after OK or
+// Cancel). A page is made from its template when it is first shown; the
+// sheet's client area fits the largest page.
+ZEFWIN_API INT_PTR WINAPI PropertySheetA(LPCPROPSHEETHEADERA header);
+
+// The tab control: one row of tabs of fixed metrics, no drawing.
+#define WC_TABCONTROLA "SysTabControl32"
+
+#define TCIF_TEXT 0x0001u
+#define TCIF_IMAGE 0x0002u
+#define TCIF_PARAM 0x0008u
+#define TCIF_STATE 0x0010u
+
+typedef struct tagTCITEMA {
+  UINT mask;
+  DWORD dwState;
+  DWORD dwStateMask;
+  LPSTR pszText;
+  int cchTextMax;
+  int iImage;
+  LPARAM lParam;
+} TCITEMA, *LPTCITEMA;
+static_assert(sizeof(TCITEMA) == 28, "TCITEMA keeps its layout");
+
+#define TCM_FIRST 0x1300u
+#define TCM_GETITEMCOUNT (TCM_FIRST + 4)
+#define TCM_GETITEMA (TCM_FIRST + 5)
+#define TCM_SETITEMA (TCM_FIRST + 6)
+#define TCM_INSERTITEMA (TCM_FIRST + 7)
+#define TCM_DELETEITEM (TCM_FIRST + 8)
+#define TCM_DELETEALLITEMS (TCM_FIRST + 9)
+#define TCM_GETITEMRECT (TCM_FIRST + 10)
+#define TCM_GETCURSEL (TCM_FIRST + 11)
+#define TCM_SETCURSEL (TCM_FIRST + 12)
+#define TCM_ADJUSTRECT (TCM_FIRST + 40)
+
+// To the parent with WM_NOTIFY (an NMHDR) when a click changes the tab:
+// TCN_SELCHANGING first (TRUE keeps the current tab), then TCN_SELCHANGE.
+// TCM_SETCURSEL sends neither.
+#define TCN_FIRST (0u - 550u)
+#define TCN_SELCHANGE (TCN_FIRST - 1)
+#define TCN_SELCHANGING (TCN_FIRST - 2)
+
+#define TabCtrl_GetItemCount(w) (int)SendMessageA((w), TCM_GETITEMCOUNT, 0, 0)
+#define TabCtrl_GetItem(w, i, item) (BOOL) SendMessageA((w), TCM_GETITEMA, (WPARAM)(int)(i), (LPARAM)(TCITEMA*)(item))
+#define TabCtrl_SetItem(w, i, item) \
+  (BOOL) SendMessageA((w), TCM_SETITEMA, (WPARAM)(int)(i), (LPARAM)(const TCITEMA*)(item))
+#define TabCtrl_InsertItem(w, i, item) \
+  (int)SendMessageA((w), TCM_INSERTITEMA, (WPARAM)(int)(i), (LPARAM)(const TCITEMA*)(item))
+#define TabCtrl_DeleteItem(w, i) (BOOL) SendMessageA((w), TCM_DELETEITEM, (WPARAM)(int)(i), 0)
+#define TabCtrl_DeleteAllItems(w) (BOOL) SendMessageA((w), TCM_DELETEALLITEMS, 0, 0)
+#define TabCtrl_GetItemRect(w, i, rect) \
+  (BOOL) SendMessageA((w), TCM_GETITEMRECT, (WPARAM)(int)(i), (LPARAM)(RECT*)(rect))
+#define TabCtrl_GetCurSel(w) (int)SendMessageA((w), TCM_GETCURSEL, 0, 0)
+#define TabCtrl_SetCurSel(w, i) (int)SendMessageA((w), TCM_SETCURSEL, (WPARAM)(int)(i), 0)
+#define TabCtrl_AdjustRect(w, larger, rect) \
+  (void)SendMessageA((w), TCM_ADJUSTRECT, (WPARAM)(BOOL)(larger), (LPARAM)(RECT*)(rect))
 
 #define WC_LISTVIEWA "SysListView32"
 
@@ -181,5 +357,18 @@ namespace zefwin {
 
 constexpr int kListViewCharWidth = 6;
 constexpr int kListViewPadding = 12;
+
+// The tab control's metrics: a tab is kTabCharWidth pixels a character of
+// its text plus kTabPadding wide and kTabHeight high; the row starts
+// kTabMargin pixels in from the control's top-left, and the display area
+// lies kTabBorder pixels inside the rest of the control.
+constexpr int kTabCharWidth = 6;
+constexpr int kTabPadding = 12;
+constexpr int kTabHeight = 20;
+constexpr int kTabMargin = 2;
+constexpr int kTabBorder = 4;
+
+// The smallest PROPSHEETHEADERA a caller may give: up to pfnCallback.
+constexpr DWORD kPropSheetHeaderSmallSize = 40;
 
 }  // namespace zefwin

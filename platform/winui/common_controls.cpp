@@ -8,7 +8,12 @@ namespace {
 const FileVersion kCommonControlsVersion{5, 82, 0, 0};
 
 const bool kRegistered = [] {
-  RegisterBuiltinLibrary("comctl32.dll", {{"InitCommonControls"}, {"InitCommonControlsEx"}},
+  RegisterBuiltinLibrary("comctl32.dll",
+                         {
+                             {"InitCommonControls"},
+                             {"InitCommonControlsEx"},
+                             {"PropertySheetA"},
+                         },
                          kCommonControlsVersion);
   return true;
 }();
