@@ -1,5 +1,6 @@
-// The common controls library: InitCommonControls(Ex) and the list view
-// "SysListView32" in report style. LoadLibraryA("comctl32.dll") gives this
+// The common controls library: InitCommonControls(Ex), the list view
+// "SysListView32" in report style, the tab control "SysTabControl32" and
+// property sheets (PropertySheetA). LoadLibraryA("comctl32.dll") gives this
 // library; its window classes are there from the start, so initialising it
 // only checks its arguments.
 //

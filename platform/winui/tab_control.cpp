@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "winui/builtin_control.h"
+#include "winui/builtin_classes.h"
 #include "winui/commctrl.h"
 #include "winui/text_copy.h"
 #include "winui/window_class.h"
@@ -163,18 +164,10 @@ class TabControl : public BuiltinControl {
   int selected_ = -1;
 };
 
+}  // namespace
+
 LRESULT CALLBACK TabControlProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   return ControlProcedure<TabControl>(window, message, wParam, lParam);
 }
 
-// The common controls' classes are there from the start (common_controls.cpp).
-const bool kRegistered = [] {
-  WNDCLASSA info{};
-  info.style = CS_GLOBALCLASS;
-  info.lpfnWndProc = TabControlProcedure;
-  info.lpszClassName = WC_TABCONTROLA;
-  return RegisterClassA(&info) != 0;
-}();
-
-}  // namespace
 }  // namespace zefwin

@@ -27,6 +27,7 @@ struct BuiltinClass {
 const BuiltinClass kBuiltinClasses[] = {
     {"BUTTON", ButtonProcedure, 0},     {"STATIC", StaticProcedure, 0},          {"EDIT", EditProcedure, 0},
     {"#32770", DefDlgProcA, DLGWINDOWEXTRA}, {WC_LISTVIEWA, ListViewProcedure, 0},
+    {WC_TABCONTROLA, TabControlProcedure, 0},
 };
 
 struct ClassTable {
