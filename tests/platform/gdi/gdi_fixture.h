@@ -32,6 +32,11 @@ class MemoryDc {
 
   HDC dc() const { return dc_; }
   HBITMAP bitmap() const { return bitmap_; }
+  // The colour of a pixel as the bits hold it, whatever the DC's origin and clip.
+  COLORREF Bits(int x, int y) const {
+    const auto* p = static_cast<const BYTE*>(bits_) + (static_cast<size_t>(y) * width_ + x) * 4;
+    return RGB(p[2], p[1], p[0]);
+  }
   // The pixels as rows of characters: '.' for white, '#' for black, and
   // `other` for anything else; the picture a test compares with.
   std::vector<std::string> Picture(char other = '?') const {
@@ -39,7 +44,7 @@ class MemoryDc {
     for (int y = 0; y < height_; ++y) {
       std::string row;
       for (int x = 0; x < width_; ++x) {
-        const COLORREF c = GetPixel(dc_, x, y);
+        const COLORREF c = Bits(x, y);
         row += c == RGB(255, 255, 255) ? '.' : c == RGB(0, 0, 0) ? '#' : other;
       }
       rows.push_back(row);
