@@ -32,7 +32,7 @@ TEST(DeviceContexts, ClipRegionIsCopiedAndNullRemovesIt) {
   EXPECT_EQ(surface.Picture(), (Picture{"#..#", "#..#"}));
   SelectClipRgn(surface.dc(), nullptr);
   PatBlt(surface.dc(), 0, 0, 4, 2, BLACKNESS);
-  EXPECT_EQ(surface.Picture(), (Picture{"##..", "###."}));
+  EXPECT_EQ(surface.Picture(), (Picture{"####", "####"}));
   DeleteObject(right);
 }
 
