@@ -35,6 +35,8 @@ class Canvas {
   // One point of the DC's pen (its width as a square around it), logical;
   // `step` counts the points of a line for the dash pattern.
   void PenPoint(int x, int y, int step);
+  // Narrows what may be drawn to a device rectangle.
+  void ClipTo(const RECT& device) { rects_ = Combine(rects_, {device}, RGN_AND); }
   bool HasPen() const { return state_.pen->pen.lopnStyle != PS_NULL; }
 
  private:

@@ -48,11 +48,10 @@ std::array<std::shared_ptr<GdiObject>, kStockCount> MakeStockObjects() {
   stock[WHITE_PEN] = MakeStock<Pen>(LOGPEN{PS_SOLID, {1, 0}, RGB(255, 255, 255)});
   stock[BLACK_PEN] = MakeStock<Pen>(LOGPEN{PS_SOLID, {1, 0}, RGB(0, 0, 0)});
   stock[NULL_PEN] = MakeStock<Pen>(LOGPEN{PS_NULL, {1, 0}, 0});
-  for (int index : {OEM_FIXED_FONT, ANSI_FIXED_FONT, ANSI_VAR_FONT, DEVICE_DEFAULT_FONT, SYSTEM_FIXED_FONT,
-                    DEFAULT_GUI_FONT}) {
+  for (int index : {OEM_FIXED_FONT, ANSI_FIXED_FONT, ANSI_VAR_FONT, SYSTEM_FONT, DEVICE_DEFAULT_FONT,
+                    SYSTEM_FIXED_FONT, DEFAULT_GUI_FONT}) {
     stock[index] = MakeStockFont(FW_NORMAL);
   }
-  stock[SYSTEM_FONT] = MakeStockFont(FW_BOLD);
   ObjectTable& table = Table();
   std::lock_guard<std::mutex> guard(table.lock);
   for (const auto& object : stock) {
