@@ -444,9 +444,11 @@ namespace zefwin {
 
 // Drops a window's surface; for the window core when a window is destroyed.
 ZEFWIN_EXPORT void DropWindowSurface(HWND window);
-// A PNG (8-bit RGB) of the window's client area: its own surface with its
-// visible children's drawn over it at their places. False with the last
-// error set when the window has no surface or the file cannot be written.
+// A PNG (8-bit RGB) of the window's client area at `path`, a path of the
+// host's own file system: its own surface (black where it never drew) with
+// its visible children's drawn over it at their places. False with
+// ERROR_INVALID_WINDOW_HANDLE for no window, ERROR_WRITE_FAULT when the
+// file cannot be written.
 ZEFWIN_EXPORT bool SaveWindowPicture(HWND window, const char* path);
 
 }  // namespace zefwin

@@ -159,14 +159,15 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(Text, PrefixUnderlinesTheNextCharacterUnlessTurnedOff) {
   RECT boxes[2];
+  SIZE cell{};
   for (UINT format : {0u, static_cast<UINT>(DT_NOPREFIX)}) {
     zeftest::MemoryDc surface(40, 20);
     SetBkMode(surface.dc(), TRANSPARENT);
     RECT r{0, 0, 40, 20};
     DrawTextA(surface.dc(), format ? "a" : "&a", -1, &r, DT_SINGLELINE | format);
     boxes[format ? 1 : 0] = InkBox(surface, 40, 20);
+    cell = Extent(surface.dc(), "a");
   }
-  const SIZE cell{6, 13};
   EXPECT_EQ(boxes[0].left, 0);
   EXPECT_EQ(boxes[0].right, cell.cx);  // the underline spans the cell
   EXPECT_GT(boxes[0].bottom, boxes[1].bottom);
