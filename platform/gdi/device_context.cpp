@@ -32,6 +32,20 @@ RectList SurfaceRects(const DcState& state) {
   return {RECT{0, 0, state.bitmap->view.width, state.bitmap->view.height}};
 }
 
+// One setting of a DC: set (answering the old value) and read; `failed`
+// for no DC.
+template <class T>
+T Exchange(HDC handle, T DcState::*field, T value, T failed) {
+  DeviceContext* dc = FindDc(handle);
+  return dc ? std::exchange(dc->state.*field, value) : failed;
+}
+
+template <class T>
+T Read(HDC handle, T DcState::*field, T failed) {
+  DeviceContext* dc = FindDc(handle);
+  return dc ? dc->state.*field : failed;
+}
+
 int ClipWith(HDC handle, int left, int top, int right, int bottom, int mode) {
   DeviceContext* dc = FindDc(handle);
   if (!dc) return ERROR;
@@ -198,40 +212,27 @@ HGDIOBJ WINAPI GetCurrentObject(HDC handle, UINT type) {
 }
 
 COLORREF WINAPI SetTextColor(HDC handle, COLORREF color) {
-  DeviceContext* dc = FindDc(handle);
-  return dc ? std::exchange(dc->state.textColor, color) : CLR_INVALID;
+  return zefwin::Exchange(handle, &DcState::textColor, color, CLR_INVALID);
 }
 
-COLORREF WINAPI GetTextColor(HDC handle) {
-  DeviceContext* dc = FindDc(handle);
-  return dc ? dc->state.textColor : CLR_INVALID;
-}
+COLORREF WINAPI GetTextColor(HDC handle) { return zefwin::Read(handle, &DcState::textColor, CLR_INVALID); }
 
 COLORREF WINAPI SetBkColor(HDC handle, COLORREF color) {
-  DeviceContext* dc = FindDc(handle);
-  return dc ? std::exchange(dc->state.bkColor, color) : CLR_INVALID;
+  return zefwin::Exchange(handle, &DcState::bkColor, color, CLR_INVALID);
 }
 
-COLORREF WINAPI GetBkColor(HDC handle) {
-  DeviceContext* dc = FindDc(handle);
-  return dc ? dc->state.bkColor : CLR_INVALID;
-}
+COLORREF WINAPI GetBkColor(HDC handle) { return zefwin::Read(handle, &DcState::bkColor, CLR_INVALID); }
 
 int WINAPI SetBkMode(HDC handle, int mode) {
-  DeviceContext* dc = FindDc(handle);
-  if (!dc || (mode != TRANSPARENT && mode != OPAQUE)) return 0;
-  return std::exchange(dc->state.bkMode, mode);
+  if (mode != TRANSPARENT && mode != OPAQUE) return 0;
+  return zefwin::Exchange(handle, &DcState::bkMode, mode, 0);
 }
 
-int WINAPI GetBkMode(HDC handle) {
-  DeviceContext* dc = FindDc(handle);
-  return dc ? dc->state.bkMode : 0;
-}
+int WINAPI GetBkMode(HDC handle) { return zefwin::Read(handle, &DcState::bkMode, 0); }
 
 int WINAPI SetPolyFillMode(HDC handle, int mode) {
-  DeviceContext* dc = FindDc(handle);
-  if (!dc || (mode != ALTERNATE && mode != WINDING)) return 0;
-  return std::exchange(dc->state.fillMode, mode);
+  if (mode != ALTERNATE && mode != WINDING) return 0;
+  return zefwin::Exchange(handle, &DcState::fillMode, mode, 0);
 }
 
 BOOL WINAPI SetViewportOrgEx(HDC handle, int x, int y, LPPOINT old) {
