@@ -404,7 +404,8 @@ ZEFWIN_API COLORREF WINAPI SetPixel(HDC dc, int x, int y, COLORREF color);
 ZEFWIN_API HBITMAP WINAPI LoadBitmapA(HINSTANCE module, LPCSTR name);
 
 // Pens, brushes and shapes. Shapes exclude their right and bottom edges;
-// a line does not draw its last point.
+// a line does not draw its last point. Dashed and dotted pens are one
+// pixel wide; their gaps take the background colour in OPAQUE mode.
 ZEFWIN_API HPEN WINAPI CreatePen(int style, int width, COLORREF color);
 ZEFWIN_API HBRUSH WINAPI CreateSolidBrush(COLORREF color);
 ZEFWIN_API HBRUSH WINAPI CreateHatchBrush(int hatch, COLORREF color);

@@ -71,6 +71,19 @@ TEST_F(WindowSurfaces, DrawingStaysOnTheWindowAcrossDcs) {
   DeleteObject(bitmap);
 }
 
+TEST_F(WindowSurfaces, TheScreenIsOneSurfaceOfTheScreensSize) {
+  const HDC dc = GetDC(nullptr);
+  ASSERT_NE(dc, nullptr);
+  const int width = GetDeviceCaps(dc, HORZRES);
+  const int height = GetDeviceCaps(dc, VERTRES);
+  SetPixel(dc, width - 1, height - 1, RGB(1, 2, 3));
+  EXPECT_EQ(GetPixel(dc, width, height - 1), CLR_INVALID);
+  EXPECT_EQ(ReleaseDC(nullptr, dc), 1);
+  const HDC again = GetDC(nullptr);
+  EXPECT_EQ(GetPixel(again, width - 1, height - 1), RGB(1, 2, 3));
+  ReleaseDC(nullptr, again);
+}
+
 TEST_F(WindowSurfaces, ResizingKeepsWhatWasDrawnAtTheTopLeft) {
   const HWND window = Make(nullptr, 0, 0, 4, 4);
   Fill(window, RGB(0, 0, 0));
