@@ -1,5 +1,7 @@
 #include "winui/icon.h"
 
+#include "gdi/gdi.h"
+
 #include <algorithm>
 #include <iterator>
 #include <map>
@@ -172,6 +174,7 @@ HICON WINAPI LoadIconA(HINSTANCE module, LPCSTR name) {
 }
 
 HANDLE WINAPI LoadImageA(HINSTANCE module, LPCSTR name, UINT type, int cx, int cy, UINT flags) {
+  if (type == IMAGE_BITMAP) return LoadBitmapA(module, name);
   if (type != IMAGE_ICON) {
     SetLastError(ERROR_CALL_NOT_IMPLEMENTED);
     return nullptr;

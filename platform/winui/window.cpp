@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <new>
 
+#include "gdi/gdi.h"
 #include "win32/thread.h"
 #include "winui/class_table.h"
 #include "winui/thread_queue.h"
@@ -113,6 +114,7 @@ void Destroy(HWND window) {
   SendMessageA(window, WM_DESTROY, 0, 0);
   for (HWND child : ChildrenOf(window)) Destroy(child);
   SendMessageA(window, WM_NCDESTROY, 0, 0);
+  DropWindowSurface(window);
   std::unique_lock<std::mutex> lock = LockUser();
   EraseWindow(window);
 }
