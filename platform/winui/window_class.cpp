@@ -27,6 +27,8 @@ struct BuiltinClass {
 const BuiltinClass kBuiltinClasses[] = {
     {"BUTTON", ButtonProcedure, 0},     {"STATIC", StaticProcedure, 0},          {"EDIT", EditProcedure, 0},
     {"#32770", DefDlgProcA, DLGWINDOWEXTRA}, {WC_LISTVIEWA, ListViewProcedure, 0},
+    {"LISTBOX", ListBoxProcedure, 0},
+    {"COMBOBOX", ComboBoxProcedure, 0},
 };
 
 struct ClassTable {

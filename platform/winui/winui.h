@@ -2,12 +2,14 @@
 // header the module includes for it.
 #pragma once
 
+#include "winui/combo_box.h"
 #include "winui/commctrl.h"
 #include "winui/controls.h"
 #include "winui/cursor.h"
 #include "winui/dialog.h"
 #include "winui/icon.h"
 #include "winui/keyboard.h"
+#include "winui/list_box.h"
 #include "winui/message.h"
 #include "winui/msgbox.h"
 #include "winui/user_errors.h"
