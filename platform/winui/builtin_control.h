@@ -50,4 +50,8 @@ inline LRESULT SwapImage(HANDLE& slot, HANDLE image) {
 // WM_COMMAND with the control's id and `code` to its parent.
 void NotifyParent(HWND control, WORD code);
 
+// WM_HSCROLL (or, `vertical`, WM_VSCROLL) with `code` and `position` and
+// the control in lParam, to its parent, or its owner for a popup.
+void NotifyScroll(HWND control, bool vertical, WORD code, WORD position);
+
 }  // namespace zefwin

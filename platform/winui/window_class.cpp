@@ -29,6 +29,7 @@ const BuiltinClass kBuiltinClasses[] = {
     {"#32770", DefDlgProcA, DLGWINDOWEXTRA}, {WC_LISTVIEWA, ListViewProcedure, 0},
     {"LISTBOX", ListBoxProcedure, 0},
     {"COMBOBOX", ComboBoxProcedure, 0},
+    {"SCROLLBAR", ScrollBarProcedure, 0},
 };
 
 struct ClassTable {

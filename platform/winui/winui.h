@@ -12,6 +12,7 @@
 #include "winui/list_box.h"
 #include "winui/message.h"
 #include "winui/msgbox.h"
+#include "winui/scroll_bar.h"
 #include "winui/user_errors.h"
 #include "winui/window.h"
 #include "winui/window_class.h"

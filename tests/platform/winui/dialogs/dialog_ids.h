@@ -21,3 +21,8 @@
 #define IDC_MULTI_LIST 1152
 #define IDC_DROPLIST 1153
 #define IDC_DROPDOWN 1154
+
+#define IDD_BARS 106
+#define IDC_HBAR 1160
+#define IDC_VBAR 1161
+#define IDC_TRACKBAR 1162
