@@ -6,6 +6,7 @@
 #include <memory>
 #include <new>
 
+#include "winui/window.h"
 #include "winui/window_message.h"
 #include "winui/window_table.h"
 
@@ -30,6 +31,15 @@ LRESULT ControlProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam
                                  : DefWindowProcA(window, message, wParam, lParam);
   if (message == WM_NCDESTROY) DetachState(window);
   return result;
+}
+
+// A user's action on `window`, given its state, when the window is an
+// enabled control of that class; FALSE otherwise.
+template <class Control, class Action>
+BOOL UserAction(HWND window, Action action) {
+  Control* control = StateOf<Control>(window);
+  if (!control || !IsWindowEnabled(window)) return FALSE;
+  return action(*control);
 }
 
 // The window's style and id, read at once.

@@ -194,9 +194,9 @@ LRESULT CALLBACK ComboBoxProcedure(HWND window, UINT message, WPARAM wParam, LPA
 }
 
 BOOL ChooseComboItem(HWND combo, int index) {
-  ComboBox* control = StateOf<ComboBox>(combo);
-  if (!control || !IsWindowEnabled(combo)) return FALSE;
-  return control->Choose(combo, index);
+  return UserAction<ComboBox>(combo, [&](ComboBox& control) {
+    return control.Choose(combo, index);
+  });
 }
 
 }  // namespace zefwin

@@ -121,10 +121,10 @@ LRESULT CALLBACK ScrollBarProcedure(HWND window, UINT message, WPARAM wParam, LP
 }
 
 BOOL PressScrollBar(HWND bar, int request, int thumb) {
-  ScrollBar* control = StateOf<ScrollBar>(bar);
-  if (!control || !IsWindowEnabled(bar)) return FALSE;
-  control->Press(bar, request, thumb);
-  return TRUE;
+  return UserAction<ScrollBar>(bar, [&](ScrollBar& control) {
+    control.Press(bar, request, thumb);
+    return TRUE;
+  });
 }
 
 }  // namespace zefwin

@@ -10,6 +10,7 @@
 #include "winui/commctrl.h"
 #include "winui/dialog.h"
 #include "winui/text_copy.h"
+#include "winui/trackbar.h"
 #include "winui/user_errors.h"
 
 namespace zefwin {
@@ -30,6 +31,7 @@ const BuiltinClass kBuiltinClasses[] = {
     {"LISTBOX", ListBoxProcedure, 0},
     {"COMBOBOX", ComboBoxProcedure, 0},
     {"SCROLLBAR", ScrollBarProcedure, 0},
+    {TRACKBAR_CLASSA, TrackbarProcedure, 0},
 };
 
 struct ClassTable {

@@ -13,6 +13,7 @@
 #include "winui/message.h"
 #include "winui/msgbox.h"
 #include "winui/scroll_bar.h"
+#include "winui/trackbar.h"
 #include "winui/user_errors.h"
 #include "winui/window.h"
 #include "winui/window_class.h"
