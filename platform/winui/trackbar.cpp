@@ -2,11 +2,14 @@
 #include "winui/trackbar.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <utility>
+#include <vector>
 
 #include "winui/builtin_classes.h"
 #include "winui/builtin_control.h"
 #include "winui/window.h"
+#include "winui/window_pos.h"
 
 namespace zefwin {
 namespace {
@@ -41,6 +44,14 @@ class Trackbar : public BuiltinControl {
         return 0;
       case TBM_GETNUMTICS:
         return TickCount();
+      case TBM_GETPTICS:
+        innerTicks_ = InnerTicks();
+        return reinterpret_cast<LRESULT>(innerTicks_.data());
+      case TBM_GETTICPOS:
+        return TickPosition(window, static_cast<int>(wParam));
+      case TBM_GETCHANNELRECT:
+        if (auto* rect = reinterpret_cast<RECT*>(lParam)) *rect = Channel(window);
+        return 0;
       case TBM_SETTICFREQ:
         frequency_ = std::max(static_cast<int>(wParam), 1);
         return 0;
@@ -96,7 +107,31 @@ class Trackbar : public BuiltinControl {
     return 2 + between;
   }
 
+  std::vector<DWORD> InnerTicks() const {
+    std::vector<DWORD> ticks;
+    for (int k = 1; k <= TickCount() - 2; ++k) ticks.push_back(static_cast<DWORD>(minimum_ + k * frequency_));
+    return ticks;
+  }
+
+  static RECT Channel(HWND window) {
+    RECT client{};
+    GetClientRect(window, &client);
+    const LONG left = kTrackbarChannelInset;
+    return RECT{left, kTrackbarChannelTop, std::max(left, client.right - kTrackbarChannelInset),
+                kTrackbarChannelTop + kTrackbarChannelHeight};
+  }
+
+  // The client x of inner tick `index`; -1 for one that does not exist.
+  LRESULT TickPosition(HWND window, int index) const {
+    const std::vector<DWORD> ticks = InnerTicks();
+    if (index < 0 || index >= static_cast<int>(ticks.size())) return -1;
+    const RECT channel = Channel(window);
+    const int64_t offset = static_cast<int64_t>(ticks[static_cast<size_t>(index)]) - minimum_;
+    return channel.left + static_cast<LRESULT>(offset * (channel.right - channel.left) / (maximum_ - minimum_));
+  }
+
   DWORD style_ = 0;
+  std::vector<DWORD> innerTicks_;  // what TBM_GETPTICS answered, kept until the next one
   int minimum_ = 0;
   int maximum_ = kDefaultMaximum;
   int position_ = 0;

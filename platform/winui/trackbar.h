@@ -3,9 +3,11 @@
 // (PressTrackbar). A move of the user goes to the parent (the owner of a
 // popup) as WM_HSCROLL, or WM_VSCROLL with TBS_VERT, with the TB_ code in
 // the low word of wParam, the position in the high word for TB_THUMBTRACK
-// and TB_THUMBPOSITION, and the trackbar in lParam. Ticks are counted, not
-// placed: TBS_AUTOTICKS gives one at each end and one every TBM_SETTICFREQ
-// positions between.
+// and TB_THUMBPOSITION, and the trackbar in lParam. TBS_AUTOTICKS gives a
+// tick at each end and one every TBM_SETTICFREQ positions between (the
+// inner ticks: TBM_GETPTICS, TBM_GETTICPOS). The channel runs along the
+// client area, kTrackbarChannelInset pixels in from either end, and a
+// position sits on it in proportion to the range.
 #pragma once
 
 #include "winui/user_types.h"
@@ -33,12 +35,15 @@
 #define TBM_SETRANGE (WM_USER + 6)
 #define TBM_SETRANGEMIN (WM_USER + 7)
 #define TBM_SETRANGEMAX (WM_USER + 8)
+#define TBM_GETPTICS (WM_USER + 14)
+#define TBM_GETTICPOS (WM_USER + 15)
 #define TBM_GETNUMTICS (WM_USER + 16)
 #define TBM_SETTICFREQ (WM_USER + 20)
 #define TBM_SETPAGESIZE (WM_USER + 21)
 #define TBM_GETPAGESIZE (WM_USER + 22)
 #define TBM_SETLINESIZE (WM_USER + 23)
 #define TBM_GETLINESIZE (WM_USER + 24)
+#define TBM_GETCHANNELRECT (WM_USER + 26)
 #define TBM_SETTHUMBLENGTH (WM_USER + 27)
 #define TBM_GETTHUMBLENGTH (WM_USER + 28)
 
@@ -57,6 +62,9 @@ namespace zefwin {
 constexpr int kTrackbarLineSize = 1;
 constexpr int kTrackbarPageSize = 20;
 constexpr UINT kTrackbarThumbLength = 20;
+constexpr int kTrackbarChannelInset = 8;
+constexpr int kTrackbarChannelTop = 8;
+constexpr int kTrackbarChannelHeight = 4;
 
 // The user moves an enabled trackbar's thumb: by a line or a page (TB_UP
 // is toward the minimum), to an end, or dragged to (TB_THUMBTRACK) or

@@ -68,6 +68,25 @@ TEST_F(TrackbarTest, AutomaticTicksFallEveryFrequencyStepBetweenTheEnds) {
   EXPECT_EQ(SendMessageA(plain, TBM_GETNUMTICS, 0, 0), 0);
 }
 
+TEST_F(TrackbarTest, InnerTicksSitOnTheChannelInProportionToTheRange) {
+  const HWND wide = CreateWindowExA(0, TRACKBAR_CLASSA, "", WS_CHILD | TBS_AUTOTICKS, 0, 0, 216, 30, dialog_,
+                                    nullptr, nullptr, nullptr);
+  SendMessageA(wide, TBM_SETRANGE, FALSE, MAKELPARAM(20, 120));
+  SendMessageA(wide, TBM_SETTICFREQ, 25, 0);
+  RECT channel{};
+  SendMessageA(wide, TBM_GETCHANNELRECT, 0, reinterpret_cast<LPARAM>(&channel));
+  EXPECT_EQ(channel.left, 8);
+  EXPECT_EQ(channel.right, 208);
+  ASSERT_EQ(SendMessageA(wide, TBM_GETNUMTICS, 0, 0), 5);
+  const auto* ticks = reinterpret_cast<const DWORD*>(SendMessageA(wide, TBM_GETPTICS, 0, 0));
+  ASSERT_NE(ticks, nullptr);
+  EXPECT_EQ(std::vector<DWORD>(ticks, ticks + 3), (std::vector<DWORD>{45, 70, 95}));
+  const LRESULT expected[] = {58, 108, 158, -1};
+  for (int index = 0; index < 4; ++index) {
+    EXPECT_EQ(SendMessageA(wide, TBM_GETTICPOS, static_cast<WPARAM>(index), 0), expected[index]) << index;
+  }
+}
+
 TEST_F(TrackbarTest, AMoveOfTheUserMovesTheThumbAndTellsTheParent) {
   struct Case {
     int start;
