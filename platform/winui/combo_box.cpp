@@ -7,6 +7,7 @@
 #include "winui/list_items.h"
 #include "winui/text_copy.h"
 #include "winui/window.h"
+#include "winui/window_pos.h"
 
 namespace zefwin {
 namespace {
@@ -25,6 +26,14 @@ class ComboBox : public BuiltinControl {
         return CopyText(SelectedText(), reinterpret_cast<char*>(lParam), index);
       case WM_GETTEXTLENGTH:
         return edit_ ? SendMessageA(edit_, message, wParam, lParam) : static_cast<LRESULT>(SelectedText().size());
+      case WM_WINDOWPOSCHANGING:
+        if (auto* position = reinterpret_cast<WINDOWPOS*>(lParam); !simple_ && !(position->flags & SWP_NOSIZE)) {
+          position->cy = kComboClosedHeight;
+        }
+        return 0;
+      case WM_SETFONT:
+        if (edit_) SendMessageA(edit_, message, wParam, lParam);
+        return DefWindowProcA(window, message, wParam, lParam);
       case WM_COMMAND:
         return OnEditCommand(window, HIWORD(wParam), reinterpret_cast<HWND>(lParam));
       case WM_SETFOCUS:
@@ -108,9 +117,11 @@ class ComboBox : public BuiltinControl {
     const bool ownerDrawn = style & (CBS_OWNERDRAWFIXED | CBS_OWNERDRAWVARIABLE);
     items_.Configure(style & CBS_SORT, !ownerDrawn || (style & CBS_HASSTRINGS));
     simple_ = (style & CBS_TYPEMASK) == CBS_SIMPLE;
+    if (!simple_) SetWindowPos(window, nullptr, 0, 0, create.cx, create.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     if ((style & CBS_TYPEMASK) == CBS_DROPDOWNLIST) return 0;
+    const int height = simple_ ? create.cy : kComboClosedHeight;
     edit_ = CreateWindowExA(0, "EDIT", create.lpszName, WS_CHILD | WS_VISIBLE | ES_AUTOHSCROLL, 0, 0, create.cx,
-                            create.cy, window, reinterpret_cast<HMENU>(kComboEditId), create.hInstance, nullptr);
+                            height, window, reinterpret_cast<HMENU>(kComboEditId), create.hInstance, nullptr);
     return edit_ ? 0 : -1;
   }
 

@@ -11,7 +11,9 @@
 // CBN_CLOSEUP when the list opens and closes; CBN_SELCHANGE and
 // CBN_SELENDOK when the user chooses an item (ChooseComboItem); CBN_SETFOCUS
 // and CBN_KILLFOCUS when the combo box or its edit gets and loses the focus.
-// Selecting by message does not notify.
+// Selecting by message does not notify. A drop-down's window is as high as
+// its closed field (kComboClosedHeight) whatever height it is given, which
+// is that of its open list.
 #pragma once
 
 #include "winui/user_types.h"
@@ -69,6 +71,8 @@
 namespace zefwin {
 
 constexpr int kComboEditId = 1001;
+// One line of text in its frame.
+constexpr int kComboClosedHeight = 22;
 
 // The user picks item `index` with the mouse: a closed drop-down opens
 // (CBN_DROPDOWN), the item is selected (CBN_SELCHANGE, CBN_SELENDOK) and the

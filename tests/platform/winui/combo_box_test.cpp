@@ -105,6 +105,34 @@ TEST_F(ComboBoxTest, TheParentHearsWhenTheComboBoxOrItsEditGetsAndLosesTheFocus)
                                                {IDC_DROPDOWN, CBN_KILLFOCUS}}));
 }
 
+TEST_F(ComboBoxTest, ADropDownIsAsHighAsItsClosedFieldWhateverHeightItIsGiven) {
+  RECT made{};
+  GetWindowRect(Item(IDC_DROPDOWN), &made);
+  EXPECT_EQ(made.bottom - made.top, zefwin::kComboClosedHeight) << "from a template 60 units high";
+  const HWND simple = CreateWindowExA(0, "COMBOBOX", "", WS_CHILD | CBS_SIMPLE, 0, 0, 80, 90, dialog_, nullptr,
+                                      nullptr, nullptr);
+  struct Case {
+    HWND combo;
+    int height;
+  };
+  const Case cases[] = {{Item(IDC_DROPLIST), zefwin::kComboClosedHeight},
+                        {Item(IDC_DROPDOWN), zefwin::kComboClosedHeight},
+                        {simple, 150}};
+  for (const Case& test : cases) {
+    SetWindowPos(test.combo, nullptr, 0, 0, 80, 150, SWP_NOZORDER);
+    RECT rect{};
+    GetWindowRect(test.combo, &rect);
+    EXPECT_EQ(rect.bottom - rect.top, test.height);
+    EXPECT_EQ(rect.right - rect.left, 80);
+  }
+  RECT rect{};
+  GetWindowRect(Item(IDC_DROPLIST), &rect);
+  SetWindowPos(Item(IDC_DROPLIST), nullptr, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+  RECT moved{};
+  GetWindowRect(Item(IDC_DROPLIST), &moved);
+  EXPECT_EQ(moved.bottom - moved.top, rect.bottom - rect.top) << "a move alone keeps the size";
+}
+
 TEST_F(ComboBoxTest, DeletingItemsKeepsTheSelectionOnItsItem) {
   Send(IDC_DROPLIST, CB_SETCURSEL, 2);
   EXPECT_EQ(Send(IDC_DROPLIST, CB_DELETESTRING, 0), 2);
