@@ -6,6 +6,7 @@
 #include <memory>
 #include <new>
 
+#include "winui/window.h"
 #include "winui/window_message.h"
 #include "winui/window_table.h"
 
@@ -32,6 +33,15 @@ LRESULT ControlProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam
   return result;
 }
 
+// A user's action on `window`, given its state, when the window is an
+// enabled control of that class; FALSE otherwise.
+template <class Control, class Action>
+BOOL UserAction(HWND window, Action action) {
+  Control* control = StateOf<Control>(window);
+  if (!control || !IsWindowEnabled(window)) return FALSE;
+  return action(*control);
+}
+
 // The window's style and id, read at once.
 struct ControlIdentity {
   DWORD style = 0;
@@ -49,5 +59,9 @@ inline LRESULT SwapImage(HANDLE& slot, HANDLE image) {
 
 // WM_COMMAND with the control's id and `code` to its parent.
 void NotifyParent(HWND control, WORD code);
+
+// WM_HSCROLL (or, `vertical`, WM_VSCROLL) with `code` and `position` and
+// the control in lParam, to its parent, or its owner for a popup.
+void NotifyScroll(HWND control, bool vertical, WORD code, WORD position);
 
 }  // namespace zefwin

@@ -18,6 +18,12 @@ class EditControl : public BuiltinControl {
       case EM_LIMITTEXT:
         limit_ = wParam ? std::min<UINT>(static_cast<UINT>(wParam), kEditLimitMax) : kEditLimitMax;
         return 0;
+      case WM_SETFOCUS:
+        NotifyParent(window, EN_SETFOCUS);
+        return 0;
+      case WM_KILLFOCUS:
+        NotifyParent(window, EN_KILLFOCUS);
+        return 0;
       case EM_GETLIMITTEXT:
         return static_cast<LRESULT>(limit_);
       case EM_SETSEL:

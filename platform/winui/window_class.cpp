@@ -10,6 +10,7 @@
 #include "winui/commctrl.h"
 #include "winui/dialog.h"
 #include "winui/text_copy.h"
+#include "winui/trackbar.h"
 #include "winui/user_errors.h"
 
 namespace zefwin {
@@ -28,6 +29,11 @@ const BuiltinClass kBuiltinClasses[] = {
     {"BUTTON", ButtonProcedure, 0},     {"STATIC", StaticProcedure, 0},          {"EDIT", EditProcedure, 0},
     {"#32770", DefDlgProcA, DLGWINDOWEXTRA}, {WC_LISTVIEWA, ListViewProcedure, 0},
     {WC_TABCONTROLA, TabControlProcedure, 0},
+
+    {"LISTBOX", ListBoxProcedure, 0},
+    {"COMBOBOX", ComboBoxProcedure, 0},
+    {"SCROLLBAR", ScrollBarProcedure, 0},
+    {TRACKBAR_CLASSA, TrackbarProcedure, 0},
 };
 
 struct ClassTable {
