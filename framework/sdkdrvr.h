@@ -343,13 +343,6 @@ class SDKDriverBaseC : public virtual SDKDevC {
   // Set once "ABOUTDIALOG" opened with Shift and Ctrl held: controls then
   // show tag names and numbers. Never cleared.
   bool IsDeveloperDisplay() const { return developerDisplay_; }
-  // The sheet's "Default" button stays enabled unless a page's activate
-  // hook disables it.
-  virtual void DisableDefaultButton() { defaultButtonEnabled_ = false; }
-  bool IsDefaultButtonEnabled() const { return defaultButtonEnabled_; }
-  // Set by the gamma curve editor after each change.
-  uint8_t SetCurveChanged(uint8_t changed) { return curveChanged_ = changed; }
-  uint8_t IsCurveChanged() const { return curveChanged_; }
   // The network manager (transport/sdknetmgr.cpp): the sheet of
   // GetNetworkPages' pages, titled for the module unless the pages name a
   // title after a ",", run through RunDialog with the request's flags and
@@ -952,8 +945,6 @@ class SDKDriverBaseC : public virtual SDKDevC {
   bool dialogRunning_ = false;
   bool presetTransaction_ = false;
   bool developerDisplay_ = false;
-  bool defaultButtonEnabled_ = true;
-  uint8_t curveChanged_ = 0;
   long dialogNesting_ = 0;
   struct ModelessParamsDeleter {
     void operator()(SDKModelessDlgParamsC* params) const;
